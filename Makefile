@@ -1,0 +1,50 @@
+# make demo   builds the program and runs it on the bundled portal-frame example
+# make test   builds and runs every test (normal build, then ASan/UBSan build)
+# make build  configures and builds into build/
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
+            libncursesw5-dev qt6-base-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
+            tmux clang-format
+DEMO_MODEL ?= portal.spf
+
+.PHONY: deps build demo test test-normal test-sanitize format-check bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+demo: build
+	@rm -rf scratch/demo && mkdir -p scratch/demo && cp examples/$(DEMO_MODEL) scratch/demo/
+	cd scratch/demo && printf '%s\n' "$(DEMO_MODEL)" | ../../build/spframe
+	@echo; echo "--- scratch/demo/femkek.txt ---"
+	@iconv -f CP932 -t UTF-8 scratch/demo/femkek.txt | tr -d '\r\032'
+
+test-normal: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+
+test-sanitize: deps
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSPFRAME_SANITIZE=ON -DSPFRAME_BENCH=OFF
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
+test: test-normal test-sanitize format-check
+
+bench: build
+	build/bench/number_text_bench
+
+clean:
+	rm -rf build build-sanitize scratch

@@ -1,0 +1,61 @@
+#pragma once
+
+// The text forms of numbers: the print form (single P = 6, double P = 15), the
+// number-to-text conversion, and number patterns such as "##.####^^^^".
+// Digits come from the exact decimal expansion of the stored binary value,
+// rounded on the next digit only (5 to 9 round up).
+//
+// Nothing here allocates per number when the caller reuses its output buffer.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+// Enough for any print form or pattern field of a float or a double.
+constexpr std::size_t kMaxNumberText = 48;
+
+// Writes the print form of value into out (at least kMaxNumberText bytes) and
+// returns its length: " 1 ", "-.5 ", " 1.23457E+06 ", " 3.33333333333333D-002 ".
+std::size_t FormatPrintForm(float value, char* out);
+std::size_t FormatPrintForm(double value, char* out);
+
+std::string PrintForm(float value);
+std::string PrintForm(double value);
+
+// The double print form without its final blank: 1 gives " 1", -3 gives "-3".
+std::string NumberToText(double value);
+
+// A number pattern, parsed once: literal text, one number field, literal text.
+// Constructing raises 5 for a pattern without a field and 13 for a field that is
+// not a number field.
+class NumberPattern {
+ public:
+  explicit NumberPattern(std::string_view pattern);
+
+  // Appends what the pattern produces for value to out. `column` is the column of
+  // the line at which the output starts (tabs expand to the next multiple of 8).
+  // A value that is not finite raises 6.
+  void Append(double value, std::string& out, std::size_t column = 0) const;
+  void Append(float value, std::string& out, std::size_t column = 0) const;
+
+ private:
+  struct Field {
+    int before_point = 0;  // the "#" before the point (b)
+    int after_point = 0;   // the "#" after it (a)
+    bool exponent = false; // the field ends in "^^^^"
+  };
+  std::string before_;  // literal text before the field, as written in the pattern
+  std::string after_;   // literal text after the field
+  Field field_;
+
+  template <class T>
+  void AppendValue(T value, std::string& out, std::size_t column) const;
+};
+
+// One-shot forms for the console and for tests.
+std::string FormatWithPattern(std::string_view pattern, double value);
+std::string FormatWithPattern(std::string_view pattern, float value);
+
+}  // namespace textio
