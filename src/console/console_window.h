@@ -6,8 +6,10 @@
 // cells; colours are indices 0..15.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace console {
 
@@ -39,14 +41,24 @@ class ConsoleWindow {
     if (--countdown_ <= 0) CheckClock();
   }
 
+  // What the main procedure does at the end of the run (closing every file). A
+  // backend whose display goes away under it (the X server, the terminal) calls
+  // it before the process exits, so that no written data is lost.
+  void SetEndOfRunHook(std::function<void()> hook) { end_of_run_hook_ = std::move(hook); }
+
  protected:
   // Processes pending window events; calls common::EndRun() when the console has
   // been closed. The stream backend has nothing to do.
   virtual void ProcessMessages() {}
 
+  void RunEndOfRunHook() {
+    if (end_of_run_hook_) std::exchange(end_of_run_hook_, nullptr)();
+  }
+
  private:
   void CheckClock();
 
+  std::function<void()> end_of_run_hook_;
   long countdown_ = 1;
   std::chrono::steady_clock::time_point last_processed_{};
 };
