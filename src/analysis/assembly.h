@@ -1,0 +1,49 @@
+#pragma once
+
+// Assembly of the structure stiffness from every member and its dump to "fem.txt".
+
+#include <cstdint>
+
+#include "analysis/frame_model.h"
+#include "console/console_window.h"
+#include "textio/text_file.h"
+
+namespace analysis {
+
+// GlobalStiffness(a, b), subscripts 0..n, full dense. It is stored with its
+// subscripts swapped so that one first subscript a, the entries (a, 0..n), lies
+// contiguous: Row(a)[b] is entry (a, b). The dump writes exactly those rows.
+class GlobalStiffnessTable {
+ public:
+  void Create(long double bound) { cells_.Create(bound, bound); }
+  bool Created() const { return cells_.Created(); }
+  std::int32_t Bound() const { return cells_.Bound1(); }
+
+  double& operator()(std::int32_t a, std::int32_t b) { return cells_(b, a); }
+  double operator()(std::int32_t a, std::int32_t b) const { return cells_(b, a); }
+
+  // Unchecked: Row(a)[b] is entry (a, b), for a and b in 0..Bound().
+  double* Row(std::int32_t a) { return cells_.Slice(a); }
+  const double* Row(std::int32_t a) const { return cells_.Slice(a); }
+
+ private:
+  common::Table2D<double> cells_;
+};
+
+struct StructureStiffness {
+  GlobalStiffnessTable GlobalStiffness;
+};
+
+// Creates GlobalStiffness (bound n = 6 x node count) and, for every member in file
+// order, forms its matrices, appends its block to "femrot.txt" (channel 5), adds
+// its G into GlobalStiffness and appends its block to "femprt.txt" (channel 3).
+// Closes channels 3 and 5 after the last member.
+void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
+                       console::ConsoleWindow& console);
+
+// Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
+// pattern "##.##^^^^" with "," between.
+void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   console::ConsoleWindow& console);
+
+}  // namespace analysis

@@ -1,0 +1,20 @@
+#pragma once
+
+// The linear system handed to the solver: loads, supports, the copy into
+// AugmentedSystem and the unit diagonal of empty equations.
+
+#include "analysis/assembly.h"
+#include "analysis/frame_model.h"
+#include "console/console_window.h"
+
+namespace analysis {
+
+// Creates LoadVector and s (bounds n + 1 both ways, n = 6 x node count), fills the
+// loads, imposes the supports on k.GlobalStiffness (a restrained degree of freedom
+// gets a unit equation with a zero right-hand side), copies both into s and gives
+// every empty equation a unit diagonal. An empty equation with a non-zero
+// right-hand side (a load that nothing resists) fails the solvability test.
+void PrepareSystem(const FrameModel& model, StructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console);
+
+}  // namespace analysis
