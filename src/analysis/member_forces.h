@@ -11,10 +11,35 @@
 
 namespace analysis {
 
-// Creates MemberGlobalEndForces and MemberLocalEndForces (2M x 6), opens
-// "femprt.txt" as channel 3 and "femrot.txt" as channel 5 for input, and appends
-// "各部材の応力" and one 15-line block per member to channel 4. The three channels
-// stay open.
+// One member's block as read back from the work files: its end nodes and the
+// 12 x 12 matrices G (MemberGlobalStiffness) and R (the transposed
+// RotationMatrix), both (r, c) from 1.
+struct MemberReadBack {
+  float ni = 0;  // end i
+  float nj = 0;  // end j
+  Table2D<double> G;
+  Table2D<double> R;
+};
+
+// Rows 2m - 1 (end i) and 2m (end j) of member m; columns 1..6 are the force
+// components along X, Y, Z (t) and the moments about X, Y, Z (t m), in structure
+// axes (MemberGlobalEndForces) or member axes (N, Qy, Qz, Mt, My, Mz).
+struct MemberEndForces {
+  Table2D<double> MemberGlobalEndForces;
+  Table2D<double> MemberLocalEndForces;
+};
+
+// Creates both tables with 2M rows (M = member count as a float).
+void CreateEndForceTables(float member_count, MemberEndForces& forces);
+
+// Fills rows 2m - 1 and 2m of both tables for member m (a float position) from
+// its read-back block and the solution u(d) = S(n + 1, d).
+void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float n, float m,
+                            MemberEndForces& forces);
+
+// Creates the force tables, opens "femprt.txt" as channel 3 and "femrot.txt" as
+// channel 5 for input, and appends "各部材の応力" and one 15-line block per
+// member to channel 4. The three channels stay open.
 void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float n,
                         textio::TextFileTable& files, console::ConsoleWindow& console);
 

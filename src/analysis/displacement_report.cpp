@@ -1,0 +1,83 @@
+#include "analysis/displacement_report.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "common/arithmetic.h"
+#include "textio/number_text.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int kReportChannel = 4;
+constexpr int kTextColour = 7;
+constexpr int kUnknownColour = 5;
+
+// The single-precision value nearest to 1e-10, compared as a double.
+const double kTinyDisplacement = static_cast<double>(1e-10f);
+
+// The label of degree of freedom d: prefix by d mod 6, node (d - 1) div 6 + 1,
+// suffix by kind. d = 7 gives "δx( 2)[cm] =", d = 12 gives "θz( 2)[rad]=".
+std::string LabelOf(std::int32_t d) {
+  static const char* const kPrefix[6] = {
+      "\x83\xc6\x7a\x28",  // "θz("
+      "\x83\xc2\x78\x28",  // "δx("
+      "\x83\xc2\x79\x28",  // "δy("
+      "\x83\xc2\x7a\x28",  // "δz("
+      "\x83\xc6\x78\x28",  // "θx("
+      "\x83\xc6\x79\x28",  // "θy("
+  };
+  const std::int32_t kind = d % 6;
+  const std::int32_t node = (d - 1) / 6 + 1;
+  std::string label = kPrefix[kind];
+  label += textio::NumberToText(static_cast<double>(node));
+  label += (kind >= 1 && kind <= 3) ? ")[cm] =" : ")[rad]=";
+  return label;
+}
+
+// The terms of free unknowns k > d left in equation d, as parts of
+// x(d) = value - S(k, d) x(k): S(7, 1) = 1 shows "-", "(", "   1.000", ")*",
+// then "x( 7 )" in colour 5.
+void ShowFreeTerms(const double* equation, std::int32_t d, std::int32_t last,
+                   console::ConsoleWindow& console) {
+  for (std::int32_t k = d + 1; k <= last; ++k) {
+    const double coefficient = equation[k];
+    if (coefficient == 0.0) continue;
+    console.WriteText(coefficient > 0.0 ? "-" : "+", false);
+    console.WriteText("(", false);
+    console.WriteText(textio::FormatWithPattern("####.###", std::fabs(coefficient)), false);
+    console.WriteText(")*", false);
+    console.SetColour(kUnknownColour);
+    console.WriteText("x(" + textio::PrintForm(static_cast<float>(k)) + ")", false);
+    console.SetColour(kTextColour);
+  }
+}
+
+}  // namespace
+
+void ReportDisplacements(AugmentedSystem& s, float n, textio::TextFileTable& files,
+                         console::ConsoleWindow& console) {
+  const long double bound = static_cast<long double>(n);
+  const std::int32_t last = common::RoundToInt32(std::floor(bound));
+  const std::int32_t rhs = common::RoundToInt32(bound + 1.0L);
+  const textio::NumberPattern value_pattern("##.####^^^^");
+
+  console.SetColour(kTextColour);
+  files.WriteText(kReportChannel, "\x90\xdf\x93\x5f\x82\xcc\x95\xcf\x88\xca",
+                  true);  // "節点の変位"
+  for (std::int32_t d = 1; d <= last; ++d) {
+    console.CheckMessages();
+    const double* const equation = s.Slice(d);
+    if (equation[d] == 0.0) continue;
+    files.WriteText(kReportChannel, LabelOf(d), false);
+    double& value = s(rhs, d);
+    if (std::fabs(value) < kTinyDisplacement) value = 0.0;
+    files.WritePattern(kReportChannel, value_pattern, value, false);
+    ShowFreeTerms(equation, d, last, console);
+    files.WriteText(kReportChannel, "", true);
+  }
+}
+
+}  // namespace analysis

@@ -1,0 +1,150 @@
+#include "analysis/member_forces.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "common/arithmetic.h"
+#include "textio/number_text.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int kStiffnessChannel = 3;  // "femprt.txt"
+constexpr int kReportChannel = 4;     // "femkek.txt"
+constexpr int kRotationChannel = 5;   // "femrot.txt"
+
+// The single-precision value nearest to 1e-8, compared as a double.
+const double kTinyForce = static_cast<double>(1e-8f);
+
+// Member DOF k = 1..12: end 1 (i) for k <= 6, end 2 (j) after; component 1..6.
+std::int32_t EndOf(std::int32_t k) { return k <= 6 ? 1 : 2; }
+std::int32_t ComponentOf(std::int32_t k) { return (k - 1) % 6 + 1; }
+
+// The table row of end `end` of member m: 2(m - 1) + end.
+std::int32_t RowOf(float m, std::int32_t end) {
+  return common::RoundToInt32(2.0L * (static_cast<long double>(m) - 1.0L) + end);
+}
+
+// dof(k) = 6 (node(k) - 1) + comp(k) from the single node number: member DOF 7
+// of a member ending at node 3 is DofIndex 13.
+std::int32_t DofOf(const MemberReadBack& block, std::int32_t k) {
+  const long double node = static_cast<long double>(k <= 6 ? block.ni : block.nj);
+  return common::RoundToInt32(6.0L * (node - 1.0L) + ComponentOf(k));
+}
+
+// s = sum over I of G(I, J) u(dof(I)), s single and rounded after every term;
+// the moments (J = 4..6, 10..12) are divided by 100 to give t m.
+void StructureAxisForces(const MemberReadBack& block, const AugmentedSystem& s, std::int32_t rhs,
+                         float m, MemberEndForces& forces) {
+  double u[13] = {};
+  for (std::int32_t k = 1; k <= 12; ++k) u[k] = s(rhs, DofOf(block, k));
+  for (std::int32_t j = 1; j <= 12; ++j) {
+    float sum = 0.0f;
+    for (std::int32_t i = 1; i <= 12; ++i) {
+      sum = common::StoreSingle(static_cast<long double>(sum) +
+                                static_cast<long double>(block.G(i, j)) * u[i]);
+    }
+    const long double divisor = ComponentOf(j) >= 4 ? 100.0L : 1.0L;
+    forces.MemberGlobalEndForces(RowOf(m, EndOf(j)), ComponentOf(j)) =
+        common::StoreDouble(common::Divide(static_cast<long double>(sum), divisor));
+  }
+}
+
+// Local(row, comp(J)) = sum over I of Global(row, comp(I)) R(I, J), in double after
+// every term, both taken at J's end; a magnitude below 1e-8 (as a float) is 0.
+void MemberAxisForces(const MemberReadBack& block, float m, MemberEndForces& forces) {
+  for (std::int32_t j = 1; j <= 12; ++j) {
+    const std::int32_t row = RowOf(m, EndOf(j));
+    double& cell = forces.MemberLocalEndForces(row, ComponentOf(j));
+    cell = 0.0;
+    for (std::int32_t i = 1; i <= 12; ++i) {
+      cell = common::StoreDouble(
+          static_cast<long double>(cell) +
+          static_cast<long double>(forces.MemberGlobalEndForces(row, ComponentOf(i))) *
+              block.R(i, j));
+    }
+    if (std::fabs(cell) < kTinyForce) cell = 0.0;
+  }
+}
+
+// Reads one member's block pair: ni, nj from channel 3 (two discarded node
+// numbers from channel 5), then for c = 1..12, r = 1..12 G(r, c) from 3 and
+// R(r, c) from 5.
+void ReadBlocks(textio::TextFileTable& files, MemberReadBack& block) {
+  block.ni = files.ReadSingle(kStiffnessChannel);
+  block.nj = files.ReadSingle(kStiffnessChannel);
+  files.ReadSingle(kRotationChannel);
+  files.ReadSingle(kRotationChannel);
+  for (std::int32_t c = 1; c <= 12; ++c) {
+    for (std::int32_t r = 1; r <= 12; ++r) {
+      block.G(r, c) = files.ReadDouble(kStiffnessChannel);
+      block.R(r, c) = files.ReadDouble(kRotationChannel);
+    }
+  }
+}
+
+// The six force lines of one end: N, Qy, Qz, Mt, My, Mz in member axes.
+void WriteEnd(textio::TextFileTable& files, const MemberEndForces& forces, std::int32_t row) {
+  static const textio::NumberPattern kLines[6] = {
+      textio::NumberPattern("   \x82\x6d[t]\x81\x81##.####^^^^"),     // "   Ｎ[t]＝"
+      textio::NumberPattern("  \x82\x70y[t]\x81\x81##.####^^^^"),     // "  Ｑy[t]＝"
+      textio::NumberPattern("  \x82\x70z[t]\x81\x81##.####^^^^"),     // "  Ｑz[t]＝"
+      textio::NumberPattern("\x82\x6ct[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍt[t･m]＝"
+      textio::NumberPattern("\x82\x6cy[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍy[t･m]＝"
+      textio::NumberPattern("\x82\x6cz[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍz[t･m]＝"
+  };
+  for (std::int32_t col = 1; col <= 6; ++col) {
+    files.WritePattern(kReportChannel, kLines[col - 1], forces.MemberLocalEndForces(row, col),
+                       true);
+  }
+}
+
+// "部材№ 3 ", the end-i node, its six lines, the end-j node, its six lines.
+void WriteForceBlock(const FrameModel& model, const MemberEndForces& forces, float m,
+                     textio::TextFileTable& files) {
+  files.WriteText(kReportChannel, "\x95\x94\x8d\xde\x87\x82", false);  // "部材№"
+  files.WriteNumber(kReportChannel, m, true);
+  files.WriteNumber(kReportChannel, model.member.first_node.At(m), true);
+  WriteEnd(files, forces, RowOf(m, 1));
+  files.WriteNumber(kReportChannel, model.member.second_node.At(m), true);
+  WriteEnd(files, forces, RowOf(m, 2));
+}
+
+}  // namespace
+
+void CreateEndForceTables(float member_count, MemberEndForces& forces) {
+  const long double rows = 2.0L * static_cast<long double>(member_count);
+  forces.MemberGlobalEndForces.Create(rows, 6.0L);
+  forces.MemberLocalEndForces.Create(rows, 6.0L);
+}
+
+void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float n, float m,
+                            MemberEndForces& forces) {
+  const std::int32_t rhs = common::RoundToInt32(static_cast<long double>(n) + 1.0L);
+  StructureAxisForces(block, s, rhs, m, forces);
+  MemberAxisForces(block, m, forces);
+}
+
+void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float n,
+                        textio::TextFileTable& files, console::ConsoleWindow& console) {
+  MemberEndForces forces;
+  MemberReadBack block;
+  CreateEndForceTables(model.member_count, forces);
+  block.G.Create(12.0L, 12.0L);
+  block.R.Create(12.0L, 12.0L);
+  files.OpenInput(kStiffnessChannel, "femprt.txt");
+  files.OpenInput(kRotationChannel, "femrot.txt");
+  files.WriteText(kReportChannel, "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd",
+                  true);  // "各部材の応力"
+  float m = 1.0f;
+  do {
+    console.CheckMessages();
+    ReadBlocks(files, block);
+    ComputeMemberEndForces(block, s, n, m, forces);
+    WriteForceBlock(model, forces, m, files);
+    m = common::StoreSingle(static_cast<long double>(m) + 1.0L);
+  } while (m <= model.member_count);
+}
+
+}  // namespace analysis

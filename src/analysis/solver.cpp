@@ -1,0 +1,181 @@
+#include "analysis/solver.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "common/arithmetic.h"
+#include "common/error_number.h"
+
+namespace analysis {
+
+namespace {
+
+// The bounds of one system of n equations: loops "1..n" and "..n + 1" run while
+// an integer counter is <= the float bound; the right-hand-side position n + 1
+// is an index rounded from the float expression.
+struct SystemSize {
+  long double n = 0;             // the float count, widened
+  std::int32_t last = 0;         // largest counter <= n
+  std::int32_t last_column = 0;  // largest counter <= n + 1
+  std::int32_t rhs = 0;          // n + 1 rounded, the right-hand side's position
+};
+
+SystemSize SizeOf(const AugmentedSystem& s, float n) {
+  SystemSize size;
+  size.n = static_cast<long double>(n);
+  size.last = common::RoundToInt32(std::floor(size.n));
+  size.last_column = common::RoundToInt32(std::floor(size.n + 1.0L));
+  size.rhs = common::RoundToInt32(size.n + 1.0L);
+  assert(s.Created() && s.Bound1() >= size.last_column && s.Bound2() >= size.last_column);
+  (void)s;
+  return size;
+}
+
+// C: equations p and q trade places and the one arriving at p is negated:
+// (x1 = 2 at q, x2 = 1 at p) becomes (-x1 = -2 at p, x2 = 1 at q).
+void Exchange(AugmentedSystem& s, std::int32_t p, std::int32_t q, const SystemSize& size) {
+  double* const at_p = s.Slice(p);
+  double* const at_q = s.Slice(q);
+  for (std::int32_t i = 1; i <= size.last_column; ++i) {
+    const double moved = at_q[i];
+    at_q[i] = at_p[i];
+    at_p[i] = -moved;
+  }
+}
+
+// D: S(i, j) = S(i, j) - f x S(i, e) for i = u..n + 1 and every j after e, with
+// f = S(u, j) / S(u, e) rounded to double. S(u, j) itself is formed by the same
+// formula and keeps its residue. A row with f = 0 is left as it is: subtracting
+// 0 x S(i, e) could change only the sign of a zero.
+void Eliminate(AugmentedSystem& s, std::int32_t u, std::int32_t e, const SystemSize& size,
+               console::ConsoleWindow& console) {
+  const double* const pivot_row = s.Slice(e);
+  const long double pivot = pivot_row[u];
+  for (std::int32_t j = e + 1; j <= size.last; ++j) {
+    console.CheckMessages();
+    double* const row = s.Slice(j);
+    const double f = common::StoreDouble(common::Divide(row[u], pivot));
+    if (f == 0.0) continue;
+    const long double factor = f;
+    for (std::int32_t i = u; i <= size.last_column; ++i) {
+      row[i] = common::StoreDouble(static_cast<long double>(row[i]) - factor * pivot_row[i]);
+    }
+  }
+}
+
+// B.3: the first equation k = u + 1..n with S(u, k) != 0, or 0 when none has one.
+std::int32_t FindCandidate(const AugmentedSystem& s, std::int32_t u, const SystemSize& size) {
+  for (std::int32_t k = u + 1; k <= size.last; ++k) {
+    if (s(u, k) != 0.0) return k;
+  }
+  return 0;
+}
+
+bool Equals(std::int32_t counter, long double bound) {
+  return static_cast<long double>(counter) == bound;
+}
+
+// One sweep of the elimination, steps A to F. The first sweep eliminates after
+// every pivot, the second (`second`) only makes the exchanges at zero pivots.
+void Sweep(AugmentedSystem& s, bool second, const SystemSize& size,
+           console::ConsoleWindow& console) {
+  std::int32_t u = 0;
+  std::int32_t e = 0;
+  for (;;) {
+    ++u;  // A
+    ++e;
+    std::int32_t p = second ? u : e;
+    bool eliminate = false;
+    for (;;) {  // B
+      if (u == e && s(u, e) != 0.0) {
+        eliminate = true;
+        break;
+      }
+      std::int32_t q = 0;
+      if (second && s(u, e) != 0.0) {
+        q = e;
+      } else {
+        q = FindCandidate(s, u, size);
+      }
+      if (q != 0) {
+        Exchange(s, p, q, size);  // C
+        eliminate = !second;
+        break;
+      }
+      ++u;  // B.4
+      if (Equals(u, size.n + 1.0L)) return;
+      p = u;
+    }
+    if (eliminate) Eliminate(s, u, e, size, console);    // D
+    if (Equals(e, size.n) || Equals(u, size.n)) return;  // E
+  }
+}
+
+// Normalises every pivot equation k = n..1 (g = 1 / S(k, k) rounded; S(i, k) x g
+// for i = k..n + 1) and moves its value up: S(n + 1, j) -= S(k, j) x S(n + 1, k),
+// S(k, j) = 0 for j = k - 1..1. An equation with S(k, k) = 0 is skipped.
+void BackSubstitute(AugmentedSystem& s, const SystemSize& size, console::ConsoleWindow& console) {
+  for (std::int32_t k = size.last; k >= 1; --k) {
+    console.CheckMessages();
+    double* const row = s.Slice(k);
+    if (row[k] == 0.0) continue;
+    const double g = common::StoreDouble(common::Divide(1.0L, row[k]));
+    for (std::int32_t i = k; i <= size.last_column; ++i) {
+      row[i] = common::StoreDouble(static_cast<long double>(row[i]) * g);
+    }
+    const long double value = s(size.rhs, k);
+    for (std::int32_t j = k - 1; j >= 1; --j) {
+      double* const above = s.Slice(j);
+      above[size.rhs] =
+          common::StoreDouble(static_cast<long double>(above[size.rhs]) - above[k] * value);
+      above[k] = 0.0;
+    }
+  }
+}
+
+// A diagonal below 1 / 10^7 becomes 0 (and stays so). An equation with a non-zero
+// coefficient counts for both ranks; one with none but a non-zero right-hand side
+// counts for the augmented rank only.
+Ranks CountRanks(AugmentedSystem& s, const SystemSize& size) {
+  const long double pivot_floor = 1.0L / 10000000.0L;
+  Ranks ranks;
+  for (std::int32_t e = 1; e <= size.last; ++e) {
+    double* const row = s.Slice(e);
+    if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
+    std::int32_t count = 0;
+    for (std::int32_t u = 1; u <= size.last; ++u) {
+      if (row[u] != 0.0) ++count;
+    }
+    if (count != 0) {
+      ++ranks.rank;
+      ++ranks.augmented_rank;
+    } else if (s(size.rhs, e) != 0.0) {
+      ++ranks.augmented_rank;
+    }
+  }
+  return ranks;
+}
+
+}  // namespace
+
+Ranks Solve(AugmentedSystem& s, float n, console::ConsoleWindow& console) {
+  const SystemSize size = SizeOf(s, n);
+  Sweep(s, false, size, console);
+  Sweep(s, true, size, console);
+  BackSubstitute(s, size, console);
+  return CountRanks(s, size);
+}
+
+void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console) {
+  if (ranks.rank != ranks.augmented_rank) FailSolvability(console);
+}
+
+void FailSolvability(console::ConsoleWindow& console) {
+  // "エラー", "解が存在しません"
+  console.ShowMessage("\x83\x47\x83\x89\x81\x5b",
+                      "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1",
+                      console::MessageIcon::Exclamation);
+  common::EndRun();
+}
+
+}  // namespace analysis

@@ -1,0 +1,180 @@
+// The solver on small systems whose reduction can be followed by hand.
+
+#include "analysis/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/error_number.h"
+
+namespace {
+
+using analysis::AugmentedSystem;
+using common::ErrorNumber;
+
+class QuietConsole : public console::ConsoleWindow {
+ public:
+  void Locate(int, int) override {}
+  void SetColour(int) override {}
+  void WriteText(std::string_view, bool) override {}
+  std::string ReadLine() override { return {}; }
+  void ShowMessage(std::string_view caption, std::string_view text,
+                   console::MessageIcon icon) override {
+    messages.push_back({std::string(caption), std::string(text), icon});
+  }
+  void CloseConsole() override {}
+
+  struct Message {
+    std::string caption, text;
+    console::MessageIcon icon;
+  };
+  std::vector<Message> messages;
+};
+
+// Equations as rows: coefficients of x1..xn, then the right-hand side.
+using Rows = std::vector<std::vector<double>>;
+
+void Fill(AugmentedSystem& s, const Rows& rows) {
+  const auto n = static_cast<std::int32_t>(rows.size());
+  s.Create(n + 1, n + 1);
+  for (std::int32_t e = 1; e <= n; ++e) {
+    for (std::int32_t u = 1; u <= n + 1; ++u)
+      s(u, e) = rows[static_cast<size_t>(e - 1)][static_cast<size_t>(u - 1)];
+  }
+}
+
+float CountOf(const Rows& rows) { return static_cast<float>(rows.size()); }
+
+struct SolvedCase {
+  const char* name;
+  Rows rows;
+  std::int32_t rank;
+  std::int32_t augmented_rank;
+  std::vector<double> solution;    // S(n + 1, e), e = 1..n
+  std::vector<double> diagonal;    // S(e, e) after the rank count
+  std::vector<double> free_terms;  // S(k, e) for k > e, row by row, e = 1..n
+};
+
+// Above the diagonal, row by row: for n = 2 the single entry S(2, 1).
+std::vector<double> UpperOf(const AugmentedSystem& s, std::int32_t n) {
+  std::vector<double> upper;
+  for (std::int32_t e = 1; e <= n; ++e) {
+    for (std::int32_t k = e + 1; k <= n; ++k) upper.push_back(s(k, e));
+  }
+  return upper;
+}
+
+TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
+  const std::vector<SolvedCase> cases = {
+      {"regular, never a zero diagonal",
+       {{4, 1, 0, 6}, {1, 3, 1, 10}, {0, 1, 2, 8}},
+       3,
+       3,
+       {1, 2, 3},
+       {1, 1, 1},
+       {0, 0, 0}},
+      {"zero at (1, 1): x2 = 1, x1 = 2, x3 = 3",
+       {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}},
+       3,
+       3,
+       {2, 1, 3},
+       {1, 1, 1},
+       {0, 0, 0}},
+      {"x1 + x2 = 2 twice: x2 free", {{1, 1, 2}, {1, 1, 2}}, 1, 1, {2, 0}, {1, 0}, {1}},
+      {"chain x1 - x2, -x1 + 2x2 - x3, -x2 + x3, x4 = 1: x3 free",
+       {{1, -1, 0, 0, 0}, {-1, 2, -1, 0, 0}, {0, -1, 1, 0, 0}, {0, 0, 0, 1, 1}},
+       3,
+       3,
+       {0, 0, 0, 1},
+       {1, 1, 0, 1},
+       {0, 0, 0, -1, 0, 0}},
+      {"restrained dof 2 keeps its right-hand side",
+       {{2, 0, -1, 1}, {0, 1, 0, 0.25}, {-1, 0, 2, 1}},
+       3,
+       3,
+       {1, 0.25, 1},
+       {1, 1, 1},
+       {0, 0, 0}},
+  };
+  for (const SolvedCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    AugmentedSystem s;
+    Fill(s, row.rows);
+    QuietConsole console;
+    const auto n = static_cast<std::int32_t>(row.rows.size());
+    const analysis::Ranks ranks = analysis::Solve(s, CountOf(row.rows), console);
+    EXPECT_EQ(ranks.rank, row.rank);
+    EXPECT_EQ(ranks.augmented_rank, row.augmented_rank);
+    for (std::int32_t e = 1; e <= n; ++e) {
+      SCOPED_TRACE("equation " + std::to_string(e));
+      EXPECT_NEAR(s(n + 1, e), row.solution[static_cast<size_t>(e - 1)], 1e-15);
+      EXPECT_NEAR(s(e, e), row.diagonal[static_cast<size_t>(e - 1)], 1e-15);
+    }
+    EXPECT_EQ(UpperOf(s, n), row.free_terms);
+    EXPECT_NO_THROW(analysis::TestSolvability(ranks, console));
+    EXPECT_TRUE(console.messages.empty());
+  }
+}
+
+// The exchange negates the equation that arrives: x2 = 1 at position 1 trades
+// with x1 = 2, so before the back substitution position 1 holds -x1 = -2.
+TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
+  AugmentedSystem s;
+  Fill(s, {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}});
+  QuietConsole console;
+  analysis::Solve(s, 3.0f, console);
+  // Normalised by g = 1 / -1: the value is exactly 2, not a rounding of it.
+  EXPECT_EQ(s(4, 1), 2.0);
+  EXPECT_EQ(s(1, 1), 1.0);
+  EXPECT_EQ(s(4, 2), 1.0);
+}
+
+TEST(Solve, InconsistentSystemFailsTheTestWithItsMessage) {
+  AugmentedSystem s;
+  Fill(s, {{1, 1, 2}, {1, 1, 3}});
+  QuietConsole console;
+  const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
+  EXPECT_EQ(ranks.rank, 1);
+  EXPECT_EQ(ranks.augmented_rank, 2);
+  EXPECT_THROW(analysis::TestSolvability(ranks, console), common::EndOfRun);
+  ASSERT_EQ(console.messages.size(), 1u);
+  EXPECT_EQ(console.messages[0].caption, "\x83\x47\x83\x89\x81\x5b");  // "エラー"
+  EXPECT_EQ(
+      console.messages[0].text,
+      "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1");  // "解が存在しません"
+  EXPECT_EQ(console.messages[0].icon, console::MessageIcon::Exclamation);
+}
+
+struct FailingCase {
+  const char* name;
+  Rows rows;
+  ErrorNumber number;
+};
+
+// After x2 finds no pivot, x3's only non-zero coefficient sits in a later
+// equation while S(3, 2) is zero: the elimination divides by that zero.
+TEST(Solve, ZeroDivisorAfterAnUnknownWithoutPivotIsAnError) {
+  const std::vector<FailingCase> cases = {
+      {"x1 + x2 = 1 twice, x4 = 1, x3 = 1",
+       {{1, 1, 0, 0, 1}, {1, 1, 0, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, 1, 0, 1}},
+       ErrorNumber::DivisionByZero},
+  };
+  for (const FailingCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    AugmentedSystem s;
+    Fill(s, row.rows);
+    QuietConsole console;
+    try {
+      analysis::Solve(s, CountOf(row.rows), console);
+      ADD_FAILURE() << "no error";
+    } catch (const common::NumberedError& error) {
+      EXPECT_EQ(error.Number(), row.number);
+    }
+  }
+}
+
+}  // namespace
