@@ -33,5 +33,9 @@ std::optional<std::string> SplitTypedLine(std::string_view line);
 // next row), splits it, and on a bad line writes "もう一度入力してください" (no line
 // end) and starts again.
 std::string ReadOneValue(ScreenModel& screen, const std::function<std::string()>& edit_line);
+// The same with the writes of "? " and the retry text going through `write`, for a
+// backend that mirrors what is written elsewhere too.
+std::string ReadOneValue(const std::function<void(std::string_view)>& write,
+                         const std::function<std::string()>& edit_line);
 
 }  // namespace console

@@ -24,6 +24,11 @@ constexpr bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// The trail-byte test of code page 932: 40-7E and 80-FC.
+constexpr bool IsTrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // The (R, G, B) of a colour index: bit 0 blue, bit 1 red, bit 2 green, each full or
 // off; 8..15 show as 0..7.
 struct Rgb {
@@ -38,7 +43,7 @@ constexpr Rgb ColourOf(int index) {
 
 class ScreenModel {
  public:
-  ScreenModel();  // all cells blank, cursor (0, 0), colour 7
+  ScreenModel();  // all cells blank (and dirty), cursor (0, 0), colour 7
 
   void Locate(int column, int row);  // 5 outside the screen
   void SetColour(int index);         // 5 outside 0..15
@@ -48,12 +53,16 @@ class ScreenModel {
 
   // Places the bytes from the cursor on: CR to column 0, LF to column 0 of the
   // next row, the wrap after column 79, a double-byte character never split
-  // between rows (column 79 then gets a blank), scrolling below row 23.
+  // between rows (column 79 then gets a blank), scrolling below row 23. A lead
+  // byte at the end of the bytes takes the first byte of the next Write as its
+  // trail. Example: "AB" at (78, 0) fills (78, 0) and (79, 0) and leaves the cursor
+  // at (0, 1); "\x89\xf0" (解) at (79, 0) blanks (79, 0) and fills (0, 1), (1, 1).
   void Write(std::string_view bytes);
   void NewLine();  // CR LF
 
   const Cell& At(int column, int row) const { return cells_[row][column]; }
-  // Sets one cell without moving the cursor (the line editor redraws with it).
+  // Sets one cell without moving the cursor (the line editor redraws with it);
+  // 5 outside the screen.
   void Put(int column, int row, Cell cell);
 
   bool RowDirty(int row) const { return dirty_[row]; }
@@ -71,6 +80,7 @@ class ScreenModel {
   int column_ = 0;
   int row_ = 0;
   int colour_ = 7;
+  bool trail_due_ = false;  // the last byte placed was a lead byte
   std::uint64_t scrolls_ = 0;
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+
+// The console on plain byte streams, for runs fed from a pipe or a file. It keeps
+// the same ScreenModel as the window does, so positions and colours out of range
+// raise 5 and the cursor follows the same rules, and it mirrors the screen to `out`
+// as UTF-8 text:
+//  - text appears as it is written; a line end is written wherever the cursor
+//    moves to a new row (an LF, the wrap after column 79, a scroll, or a Locate to
+//    another row). Columns are not padded and colours are not shown.
+//  - ReadLine writes "? ", takes one line of `in` per typed line and echoes it,
+//    followed by a line end; "もう一度入力してください" and a new "? " follow a line
+//    that is not one value, as on the screen.
+//  - A trailing CR of an input line is removed. A line that holds non-ASCII bytes,
+//    is valid UTF-8 and converts to CP932 is taken converted; any other line is
+//    taken as Shift-JIS bytes as they are. The line is then typed character by
+//    character into the line editor: characters that the editor refuses (past 255
+//    bytes, past the cells left on the screen, control bytes) are dropped, as
+//    refused keys would be.
+//  - The end of `in` while ReadLine waits ends the run (common::EndRun), as closing
+//    the window would. A last line without a line end still counts as a line.
+//  - A message box is one line "caption: text", taken as dismissed at once.
+//  - CloseConsole ends the last output line and flushes `out`.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console_window.h"
+#include "console/screen_model.h"
+
+namespace console {
+
+class StreamConsole : public ConsoleWindow {
+ public:
+  StreamConsole(std::FILE* in, std::FILE* out);
+
+  void Locate(int column, int row) override;
+  void SetColour(int index) override;
+  void WriteText(std::string_view text, bool line_end) override;
+  std::string ReadLine() override;
+  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
+  void CloseConsole() override;
+
+  const ScreenModel& Screen() const { return screen_; }
+
+ private:
+  void Mirror(std::string_view bytes);
+  void MirrorByte(unsigned char b);
+  void EmitPending(bool hold_open_lead);
+  void EndOutputRow();
+  void EndOutputLine();
+  void Emit(std::string_view utf8);
+  std::string EditInputLine();
+  std::optional<std::string> ReadInputLine();
+
+  std::FILE* in_;
+  std::FILE* out_;
+  ScreenModel screen_;
+  std::string pending_;  // Shift-JIS bytes of the current row not yet written out
+  bool at_line_start_ = true;
+};
+
+}  // namespace console
