@@ -1,0 +1,112 @@
+#include "analysis/assembly.h"
+
+#include <cassert>
+#include <string>
+
+#include "analysis/member_rotation.h"
+#include "analysis/member_stiffness.h"
+#include "common/arithmetic.h"
+#include "textio/number_text.h"
+
+namespace analysis {
+
+using common::RoundToInt32;
+using common::StoreDouble;
+using common::StoreSingle;
+
+namespace {
+
+using ld = long double;
+
+constexpr int kStiffnessChannel = 2;
+constexpr int kGlobalBlockChannel = 3;
+constexpr int kRotationBlockChannel = 5;
+
+// The four 12 x 12 matrices of one member, reused for every member.
+struct MemberMatrices {
+  MemberGeometry geometry;
+  Matrix12 local;     // MemberLocalStiffness K
+  Matrix12 rotation;  // RotationMatrix T
+  Matrix12 product;   // MemberRotationProduct P = K x T
+  Matrix12 global;    // MemberGlobalStiffness G = T^T x P
+};
+
+// The structure degree of freedom 6 (node - 1) + p of a member end, formed from
+// the node number as stored (a float) and rounded halves away from zero.
+std::int32_t StructureDof(float node, int p) {
+  return RoundToInt32(6.0L * (static_cast<ld>(node) - 1) + p);
+}
+
+void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) {
+  double& cell = k(a, b);
+  cell = StoreDouble(static_cast<ld>(cell) + value);
+}
+
+// Adds G into GlobalStiffness: for p = 1..6 and, within it, q = 1..6 the four
+// blocks (i, i), (i, j), (j, i), (j, j) in this order.
+void AddMember(const Matrix12& g, float node_i, float node_j, GlobalStiffnessTable& k) {
+  for (int p = 1; p <= 6; ++p) {
+    const std::int32_t ip = StructureDof(node_i, p);
+    const std::int32_t jp = StructureDof(node_j, p);
+    for (int q = 1; q <= 6; ++q) {
+      const std::int32_t iq = StructureDof(node_i, q);
+      const std::int32_t jq = StructureDof(node_j, q);
+      Add(k, ip, iq, g(p, q));
+      Add(k, ip, jq, g(p, q + 6));
+      Add(k, jp, iq, g(p + 6, q));
+      Add(k, jp, jq, g(p + 6, q + 6));
+    }
+  }
+}
+
+// One pass of the member loop: the member matrices, the "femrot.txt" block, the
+// additions, then the "femprt.txt" block.
+void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, StructureStiffness& k,
+                    textio::TextFileTable& files) {
+  MemberLocalStiffness(model, member, m.geometry, m.local);
+  const RotationAngle angle = FormRotationAngle(model.member.rotation_angle.At(member));
+  RotationMatrix(m.geometry, angle, m.rotation);
+  MemberRotationProduct(m.local, m.rotation, m.product);
+  const float node_i = model.member.first_node.At(member);
+  const float node_j = model.member.second_node.At(member);
+  WriteMemberBlock(files, kRotationBlockChannel, node_i, node_j, m.rotation, true);
+  MemberGlobalStiffness(m.rotation, m.product, m.global);
+  AddMember(m.global, node_i, node_j, k.GlobalStiffness);
+  WriteMemberBlock(files, kGlobalBlockChannel, node_i, node_j, m.global, false);
+}
+
+}  // namespace
+
+void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
+                       console::ConsoleWindow& console) {
+  const float n = StoreSingle(6.0L * model.node_count);
+  k.GlobalStiffness.Create(n);
+  MemberMatrices matrices;
+  // The member loop runs like the reader's record loops: the first pass always.
+  float member = 1;
+  do {
+    AssembleMember(model, member, matrices, k, files);
+    console.CheckMessages();
+    member = StoreSingle(static_cast<ld>(member) + 1);
+  } while (member <= model.member_count);
+  files.Close({kGlobalBlockChannel, kRotationBlockChannel});
+}
+
+void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   console::ConsoleWindow& console) {
+  const textio::NumberPattern pattern("##.##^^^^");
+  std::string line;
+  for (std::int32_t a = 1; static_cast<ld>(a) <= n; ++a) {
+    assert(a <= k.GlobalStiffness.Bound());
+    const double* row = k.GlobalStiffness.Row(a);
+    line.clear();
+    for (std::int32_t b = 1; static_cast<ld>(b) <= n; ++b) {
+      if (b > 1) line += ',';
+      pattern.Append(row[b], line, line.size());
+    }
+    files.WriteText(kStiffnessChannel, line, true);
+    console.CheckMessages();
+  }
+}
+
+}  // namespace analysis

@@ -1,0 +1,170 @@
+#include "analysis/main_procedure.h"
+
+#include <new>
+#include <string>
+
+#include "analysis/assembly.h"
+#include "analysis/displacement_report.h"
+#include "analysis/frame_model.h"
+#include "analysis/member_forces.h"
+#include "analysis/model_reader.h"
+#include "analysis/solver.h"
+#include "analysis/system_preparation.h"
+#include "common/arithmetic.h"
+#include "common/error_number.h"
+#include "textio/text_file.h"
+
+namespace analysis {
+
+namespace {
+
+using console::MessageIcon;
+
+// "有限要素法による骨組構造の解析"
+constexpr char kTitle[] =
+    "\x97\x4c\x8c\xc0\x97\x76\x91\x66\x96\x40\x82\xc9\x82\xe6\x82\xe9\x8d\x9c\x91\x67\x8d\x5c\x91"
+    "\xa2\x82\xcc\x89\xf0\x90\xcd";
+// "３：立体ラーメン"
+constexpr char kSubtitle[] = "\x82\x52\x81\x46\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93";
+// "データファイルを入力して下さい(拡張子共)："
+constexpr char kPrompt[] =
+    "\x83\x66\x81\x5b\x83\x5e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82"
+    "\xc4\x89\xba\x82\xb3\x82\xa2\x28\x8a\x67\x92\xa3\x8e\x71\x8b\xa4\x29\x81\x46";
+// "エラー"
+constexpr char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
+// "立体ラーメン用のデータファイルではありません。"
+constexpr char kWrongTag[] =
+    "\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93\x97\x70\x82\xcc\x83\x66\x81\x5b\x83\x5e\x83"
+    "\x74\x83\x40\x83\x43\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+// "そのファイルは存在しません。"
+constexpr char kNoSuchFile[] =
+    "\x82\xbb\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82"
+    "\xb9\x82\xf1\x81\x42";
+// "解けません"
+constexpr char kCannotSolve[] = "\x89\xf0\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+
+constexpr char kTag[] = "SPF";
+constexpr int kModelChannel = 1;
+
+enum class PassOutcome { BackToPrompt, Ended };
+
+void ShowTitle(console::ConsoleWindow& console) {
+  console.Locate(6, 2);
+  console.SetColour(6);
+  console.WriteText(kTitle, true);
+  console.Locate(6, 4);
+  console.SetColour(3);
+  console.WriteText(kSubtitle, true);
+}
+
+// The prompt is written over itself on every pass; the rest of the screen stays.
+std::string AskForFileName(console::ConsoleWindow& console) {
+  console.Locate(10, 10);
+  console.SetColour(5);
+  console.WriteText(kPrompt, false);
+  console.SetColour(7);
+  return console.ReadLine();
+}
+
+// Each output file is created new, so an existing one raises 64 and stays as it is.
+void OpenOutputFiles(textio::TextFileTable& files) {
+  files.OpenOutput(2, "fem.txt");
+  files.OpenOutput(3, "femprt.txt");
+  files.OpenOutput(5, "femrot.txt");
+  files.OpenOutput(4, "femkek.txt");
+}
+
+// The phases in order. GlobalStiffness is released once it has been copied into
+// the system, which halves the memory the solver runs in.
+void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console) {
+  FrameModel model;
+  ReadModel(files, model);
+  const float n = common::StoreSingle(6.0L * model.node_count);
+  AugmentedSystem s;
+  {
+    StructureStiffness k;
+    AssembleStructure(model, k, files, console);  // closes the two work files
+    DumpStiffness(k, n, files, console);
+    PrepareSystem(model, k, s, console);
+  }
+  const Ranks ranks = Solve(s, n, console);
+  TestSolvability(ranks, console);
+  ReportDisplacements(s, n, files, console);
+  ReportMemberForces(model, s, n, files, console);
+  files.CloseAll();
+}
+
+// The trap: 63 shows its message, closes every channel and goes back to the
+// prompt; any other number shows "解けません" and ends the run.
+PassOutcome Trap(common::ErrorNumber number, textio::TextFileTable& files,
+                 console::ConsoleWindow& console) {
+  if (number == common::ErrorNumber::FileNotFound) {
+    console.ShowMessage(kErrorCaption, kNoSuchFile, MessageIcon::Stop);
+    files.CloseAll();
+    return PassOutcome::BackToPrompt;
+  }
+  console.ShowMessage(kErrorCaption, kCannotSolve, MessageIcon::Stop);
+  return PassOutcome::Ended;
+}
+
+// One pass from the prompt: open the named file, check its tag, create the four
+// output files and run the phases. A wrong tag leads back to the prompt without
+// the trap.
+PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& console) {
+  const std::string name = AskForFileName(console);
+  try {
+    files.OpenInput(kModelChannel, name);
+    if (files.ReadText(kModelChannel) != kTag) {
+      console.ShowMessage(kErrorCaption, kWrongTag, MessageIcon::Exclamation);
+      files.CloseAll();
+      return PassOutcome::BackToPrompt;
+    }
+    OpenOutputFiles(files);
+    console.SetColour(7);
+    Analyse(files, console);
+    return PassOutcome::Ended;
+  } catch (const common::NumberedError& error) {
+    return Trap(error.Number(), files, console);
+  } catch (const std::bad_alloc&) {
+    return Trap(common::ErrorNumber::OutOfMemory, files, console);
+  }
+}
+
+// The end of the run: every open file is closed (an output file gets its 1A), the
+// console closes at once. Nothing raised here can stop the end.
+void EndTheRun(textio::TextFileTable& files, console::ConsoleWindow& console) {
+  try {
+    files.CloseAll();
+  } catch (...) {
+  }
+  console.SetEndOfRunHook(nullptr);
+  try {
+    console.CloseConsole();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void RunMainProcedure(console::ConsoleWindow& console) {
+  textio::TextFileTable files;
+  console.SetEndOfRunHook([&files] {
+    try {
+      files.CloseAll();
+    } catch (...) {
+    }
+  });
+  try {
+    ShowTitle(console);
+    while (RunPass(files, console) == PassOutcome::BackToPrompt) {
+    }
+  } catch (const common::EndOfRun&) {
+    // The console was closed, or the solvability test ended the run after its
+    // own message.
+  } catch (...) {
+    // An error raised while a trapped error is being handled ends the run.
+  }
+  EndTheRun(files, console);
+}
+
+}  // namespace analysis
