@@ -1,0 +1,86 @@
+#include "textio/text_file_channel.h"
+
+#include <new>
+#include <utility>
+
+#include "common/error_number.h"
+#include "textio/file_system.h"
+
+namespace textio {
+namespace {
+
+using common::ErrorNumber;
+using common::Raise;
+
+constexpr char kEndOfFileByte = '\x1a';
+constexpr std::size_t kTabWidth = 8;
+
+}  // namespace
+
+TextFileChannel::TextFileChannel(std::string input_bytes)
+    : mode_(Mode::Input), data_(std::move(input_bytes)) {}
+
+TextFileChannel::TextFileChannel(int output_fd) : mode_(Mode::Output), fd_(output_fd) {
+  try {
+    data_.reserve(kOutputBufferBytes);
+  } catch (const std::bad_alloc&) {
+    TryCloseFile(fd_);
+    Raise(ErrorNumber::OutOfMemory);
+  }
+}
+
+TextFileChannel::~TextFileChannel() { Close(); }
+
+void TextFileChannel::Read(FieldTarget target, RawField& field) {
+  if (mode_ != Mode::Input) Raise(ErrorNumber::BadFileMode);
+  ReadField(data_, position_, target, field);
+}
+
+void TextFileChannel::RequireOutput() const {
+  if (mode_ != Mode::Output) Raise(ErrorNumber::BadFileMode);
+}
+
+void TextFileChannel::Write(std::string_view bytes) {
+  RequireOutput();
+  TrackColumn(bytes);
+  if (data_.size() + bytes.size() > kOutputBufferBytes) Flush();
+  if (bytes.size() >= kOutputBufferBytes) {
+    WriteAll(fd_, bytes);
+  } else {
+    data_.append(bytes);
+  }
+}
+
+void TextFileChannel::TrackColumn(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\n') {
+      column_ = 0;
+    } else if (c == '\t') {
+      column_ = (column_ / kTabWidth + 1) * kTabWidth;
+    } else {
+      ++column_;
+    }
+  }
+}
+
+// A failed write drops the buffer, so that the error is reported once and later
+// writes and the closing byte still go to the file.
+void TextFileChannel::Flush() {
+  if (mode_ != Mode::Output || data_.empty()) return;
+  const int error = TryWriteAll(fd_, data_);
+  data_.clear();
+  if (error != 0) Raise(FileErrorNumber(error));
+}
+
+int TextFileChannel::Close() {
+  if (mode_ != Mode::Output || fd_ < 0) return 0;
+  int error = TryWriteAll(fd_, data_);
+  data_.clear();
+  if (error == 0) error = TryWriteAll(fd_, std::string_view(&kEndOfFileByte, 1));
+  const int close_error = TryCloseFile(fd_);
+  fd_ = -1;
+  if (error == 0) error = close_error;
+  return error;
+}
+
+}  // namespace textio

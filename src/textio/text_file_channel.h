@@ -1,0 +1,60 @@
+#pragma once
+
+// One open channel: an input file held as the bytes it had when it was opened,
+// with the read position, or an output file with its write buffer.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "textio/field_reader.h"
+
+namespace textio {
+
+class TextFileChannel {
+ public:
+  enum class Mode { Input, Output };
+
+  static constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
+  explicit TextFileChannel(std::string input_bytes);  // open for input, position 0
+  explicit TextFileChannel(int output_fd);            // open for output, nothing written
+  ~TextFileChannel();                                 // closes as Close() does
+  TextFileChannel(const TextFileChannel&) = delete;
+  TextFileChannel& operator=(const TextFileChannel&) = delete;
+
+  Mode GetMode() const { return mode_; }
+
+  // Reads the next field into `field`; 51 on an output channel.
+  void Read(FieldTarget target, RawField& field);
+
+  // Appends bytes to the file; 51 on an input channel. What was written reaches
+  // the file in order, at the latest when the channel is flushed or closed.
+  void Write(std::string_view bytes);
+
+  // Checks that the channel is open for output (51 otherwise).
+  void RequireOutput() const;
+
+  // The column of the current output line: bytes since the last LF, a tab
+  // counting up to the next multiple of 8.
+  std::size_t Column() const { return column_; }
+
+  // Writes the buffered bytes out; raises the mapped number of a failure.
+  void Flush();
+
+  // Writes what is buffered and, for output, the closing byte 1A, then closes
+  // the file. Returns the errno of the first failure, 0 when all went well; the
+  // channel is closed either way.
+  int Close();
+
+ private:
+  void TrackColumn(std::string_view bytes);
+
+  Mode mode_;
+  int fd_ = -1;       // output only; -1 once closed
+  std::string data_;  // input: the whole file; output: the write buffer
+  std::size_t position_ = 0;
+  std::size_t column_ = 0;
+};
+
+}  // namespace textio
