@@ -1,0 +1,124 @@
+// The displacement section of the report and the free-unknown terms on the
+// console, from systems in the state the solver leaves them.
+
+#include "analysis/displacement_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analysis/solver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using analysis::AugmentedSystem;
+
+// Records every colour change and text write, in order.
+class RecordingConsole : public console::ConsoleWindow {
+ public:
+  void Locate(int column, int row) override {
+    calls.push_back("locate " + std::to_string(column) + "," + std::to_string(row));
+  }
+  void SetColour(int index) override { calls.push_back("colour " + std::to_string(index)); }
+  void WriteText(std::string_view text, bool line_end) override {
+    calls.push_back(std::string(text) + (line_end ? "\r\n" : ""));
+  }
+  std::string ReadLine() override { return {}; }
+  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
+  void CloseConsole() override {}
+
+  std::vector<std::string> calls;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path Fixture(const char* name) {
+  return fs::path(SPFRAME_TEST_DATA) / "displacement_report" / name / "femkek.txt";
+}
+
+// Writes the report of S into a fresh working directory and returns the file.
+class ReportRun {
+ public:
+  ReportRun() {
+    dir_ = fs::temp_directory_path() / ("spframe_displacements_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  ~ReportRun() {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  std::string Report(AugmentedSystem& s, float n, RecordingConsole& console) {
+    textio::TextFileTable files;
+    files.OpenOutput(4, "femkek.txt");
+    analysis::ReportDisplacements(s, n, files, console);
+    files.CloseAll();
+    return ReadAll(dir_ / "femkek.txt");
+  }
+
+ private:
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
+  // x1 + x2 = 2 twice: x1 = 2 - 1 x(2), x2 free.
+  AugmentedSystem s;
+  s.Create(3, 3);
+  for (int e = 1; e <= 2; ++e) {
+    s(1, e) = 1.0;
+    s(2, e) = 1.0;
+    s(3, e) = 2.0;
+  }
+  RecordingConsole console;
+  const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
+  ASSERT_EQ(ranks.rank, ranks.augmented_rank);
+  ReportRun run;
+  EXPECT_EQ(run.Report(s, 2.0f, console), ReadAll(Fixture("free-unknown")));
+  const std::vector<std::string> expected = {"colour 7", "-",        "(",      "   1.000",
+                                             ")*",       "colour 5", "x( 2 )", "colour 7"};
+  EXPECT_EQ(console.calls, expected);
+}
+
+TEST(ReportDisplacements, LabelsThresholdAndSignsOfTerms) {
+  AugmentedSystem s;
+  s.Create(13, 13);
+  for (int d = 1; d <= 12; ++d) s(d, d) = 1.0;
+  s(5, 5) = 0.0;  // free unknown: no line
+  const double threshold = 1.000000013351432e-10;
+  s(13, 1) = 9e-11;
+  s(13, 2) = threshold;
+  s(13, 3) = -9.99e-11;
+  s(13, 4) = -2.5;
+  s(13, 5) = 7.0;
+  s(13, 7) = 1.5;
+  s(13, 12) = 3e-3;
+  s(5, 1) = 2.0;   // x1 = 0 - 2 x(5)
+  s(5, 4) = -0.5;  // x4 = -2.5 + 0.5 x(5)
+  RecordingConsole console;
+  ReportRun run;
+  EXPECT_EQ(run.Report(s, 12.0f, console), ReadAll(Fixture("twelve-dofs")));
+  const std::vector<std::string> expected = {
+      "colour 7", "-", "(",        "   2.000", ")*",       "colour 5", "x( 5 )",  "colour 7",
+      "+",        "(", "   0.500", ")*",       "colour 5", "x( 5 )",   "colour 7"};
+  EXPECT_EQ(console.calls, expected);
+
+  // Tiny values are cleared in the system itself; the rest is left alone.
+  EXPECT_EQ(s(13, 1), 0.0);
+  EXPECT_EQ(s(13, 2), threshold);
+  EXPECT_EQ(s(13, 3), 0.0);
+  EXPECT_EQ(s(13, 5), 7.0);
+}
+
+}  // namespace
