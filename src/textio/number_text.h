@@ -41,17 +41,29 @@ class NumberPattern {
   void Append(float value, std::string& out, std::size_t column = 0) const;
 
  private:
+  // The number field: "#" positions with at most one point, maybe "^^^^". A
+  // leading "+" or "**" counts among the positions before the point.
   struct Field {
-    int before_point = 0;  // the "#" before the point (b)
-    int after_point = 0;   // the "#" after it (a)
-    bool exponent = false; // the field ends in "^^^^"
+    int before_point = 0;     // b: positions before the point
+    int after_point = 0;      // a: "#" after the point
+    bool point = false;       // the field holds a "."
+    bool exponent = false;    // the field ends in "^^^^" (or "^^^^^")
+    int exponent_digits = 2;  // 3 for "^^^^^"
+    bool plus_sign = false;   // "+#": "+" marks a value of zero or above
+    char fill = ' ';          // "**": "*" fills the positions left of the number
   };
-  std::string before_;  // literal text before the field, as written in the pattern
+  std::string before_;  // literal text before the field, "_" escapes resolved
   std::string after_;   // literal text after the field
+  bool before_tabs_ = false;
+  bool after_tabs_ = false;
   Field field_;
+  std::size_t max_field_ = 0;  // the widest text the field can write
 
   template <class T>
   void AppendValue(T value, std::string& out, std::size_t column) const;
+  char* WriteExponentForm(double value, char letter, char* p) const;
+  template <class T>
+  char* WriteFixedForm(T value, char* p) const;
 };
 
 // One-shot forms for the console and for tests.

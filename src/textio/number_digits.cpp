@@ -1,0 +1,173 @@
+#include "textio/number_digits.h"
+
+#include <cassert>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace textio::digits {
+namespace {
+
+// A scratch buffer on the stack, or on the heap for fields wider than any the
+// program uses.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t size) {
+    if (size > sizeof local_) {
+      heap_.resize(size);
+      data_ = heap_.data();
+    }
+  }
+  char* data() { return data_; }
+
+ private:
+  char local_[160];
+  std::string heap_;
+  char* data_ = local_;
+};
+
+// to_chars rounds correctly (half to even) to the digits it is asked for. Asked
+// for three guard digits beyond the rounding position, it decides the rounding
+// of the exact value unless the guard reads "500": then the exact value lies
+// within half a unit of the guard's last digit of the halfway point, and only the
+// exact expansion can tell. A guard of "000" after a carry is sound: the exact
+// next digit was 9, and the carry already gave the rounded-up digits.
+enum class Guard { kDown, kUp, kExact };
+
+Guard ReadGuard(const char* guard) {
+  const int g = (guard[0] - '0') * 100 + (guard[1] - '0') * 10 + (guard[2] - '0');
+  if (g == 500) return Guard::kExact;
+  return g > 500 ? Guard::kUp : Guard::kDown;
+}
+
+// The digit `index` places after the first significant digit of x's exact
+// expansion. A double has at most 767 significant digits, so 800 are exact.
+[[gnu::noinline]] bool ExactSignificantRoundsUp(double x, int index) {
+  constexpr int kDigits = 800;
+  if (index >= kDigits) return false;
+  char buf[kDigits + 16];
+  std::snprintf(buf, sizeof buf, "%.*e", kDigits, x);
+  return buf[index == 0 ? 0 : index + 1] >= '5';
+}
+
+// The digit `index` places after the point of x's exact expansion. A double has
+// at most 1074 fraction digits.
+[[gnu::noinline]] bool ExactFractionRoundsUp(double x, int index) {
+  constexpr int kDigits = 1080;
+  if (index >= kDigits) return false;
+  char buf[kDigits + 330];
+  std::snprintf(buf, sizeof buf, "%.*f", kDigits, x);
+  const char* point = std::strchr(buf, '.');
+  assert(point != nullptr);
+  return point[1 + index] >= '5';
+}
+
+// Adds one unit in the last of `count` digits. Returns true on a carry out of the
+// first digit, which leaves every digit "0".
+bool Increment(char* digits, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+int ParseExponent(const char* p) {
+  const bool negative = *p == '-';
+  int e = 0;
+  for (++p; *p >= '0' && *p <= '9'; ++p) e = e * 10 + (*p - '0');
+  return negative ? -e : e;
+}
+
+}  // namespace
+
+int RoundSignificant(double x, int n, char* out) {
+  assert(x > 0.0 && n >= 0);
+  const auto width = static_cast<std::size_t>(n) + 16;
+  Scratch scratch(width);
+  char* buf = scratch.data();
+  // "d.ddd...e+XX" with n + 3 significant digits.
+  const auto result = std::to_chars(buf, buf + width, x, std::chars_format::scientific, n + 2);
+  assert(result.ec == std::errc{});
+  *result.ptr = '\0';
+  buf[1] = buf[0];  // close up the point: digits start at buf + 1
+  const char* all = buf + 1;
+  int exponent = ParseExponent(all + n + 4);
+
+  bool up = false;
+  switch (ReadGuard(all + n)) {
+    case Guard::kDown:
+      break;
+    case Guard::kUp:
+      up = true;
+      break;
+    case Guard::kExact:
+      up = ExactSignificantRoundsUp(x, n);
+      break;
+  }
+  if (n == 0) return up ? exponent + 1 : exponent;
+  std::memcpy(out, all, static_cast<std::size_t>(n));
+  if (up && Increment(out, n)) {
+    out[0] = '1';
+    ++exponent;
+  }
+  return exponent;
+}
+
+int RoundFixed(double x, int a, char* out) {
+  assert(x > 0.0 && a >= 0);
+  const auto width = static_cast<std::size_t>(a) + 330;
+  Scratch scratch(width);
+  char* buf = scratch.data();
+  // "iii.fff...ggg" with a + 3 fraction digits; "0.fff...ggg" below 1.
+  [[maybe_unused]] const auto result =
+      std::to_chars(buf, buf + width, x, std::chars_format::fixed, a + 3);
+  assert(result.ec == std::errc{});
+  const char* point = std::strchr(buf, '.');
+  assert(point != nullptr && point < result.ptr);
+  int whole = static_cast<int>(point - buf);
+  const char* first = buf;
+  if (whole == 1 && buf[0] == '0') {
+    whole = 0;
+    ++first;
+  }
+  std::memcpy(out, first, static_cast<std::size_t>(whole));
+  std::memcpy(out + whole, point + 1, static_cast<std::size_t>(a));
+
+  bool up = false;
+  switch (ReadGuard(point + 1 + a)) {
+    case Guard::kDown:
+      break;
+    case Guard::kUp:
+      up = true;
+      break;
+    case Guard::kExact:
+      up = ExactFractionRoundsUp(x, a);
+      break;
+  }
+  if (up && Increment(out, whole + a)) {
+    std::memmove(out + 1, out, static_cast<std::size_t>(whole + a));
+    out[0] = '1';
+    ++whole;
+  }
+  return whole;
+}
+
+char* WriteExponent(char* p, char letter, int exponent, int min_digits) {
+  *p++ = letter;
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  char reversed[8];
+  int count = 0;
+  for (int m = magnitude; m > 0 || count < min_digits; m /= 10) {
+    reversed[count++] = static_cast<char>('0' + m % 10);
+  }
+  while (count > 0) *p++ = reversed[--count];
+  return p;
+}
+
+}  // namespace textio::digits
