@@ -1,0 +1,357 @@
+// Channels on real files in a temporary folder: opening, closing, writing,
+// reading back, and the file errors.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/error_number.h"
+#include "textio/file_system.h"
+#include "textio/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::ErrorNumber;
+using common::NumberedError;
+using textio::TextFileTable;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `action` and returns the number it raised, -1 when it raised nothing.
+int RaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const NumberedError& error) {
+    return static_cast<int>(error.Number());
+  }
+  return -1;
+}
+
+int N(ErrorNumber number) { return static_cast<int>(number); }
+
+class ChannelTest : public ::testing::Test {
+ public:
+  // The typed name of a file in the temporary folder.
+  std::string Name(const std::string& leaf) const { return (dir_ / leaf).string(); }
+
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/textfile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(ChannelTest, WrittenFileEndsWithLineEndAndClosingByte) {
+  {
+    TextFileTable files;
+    files.OpenOutput(2, Name("out.txt"));
+    files.WriteText(2, "SPF", true);
+    files.WriteText(2, "a", false);
+    files.WriteText(2, ",", false);
+    files.WriteText(2, "b", true);
+    EXPECT_TRUE(files.IsOpen(2));
+    files.Close({2});
+    EXPECT_FALSE(files.IsOpen(2));
+  }
+  EXPECT_EQ(Slurp(dir_ / "out.txt"), "SPF\r\na,b\r\n\x1a");
+
+  TextFileTable files;
+  files.OpenInput(1, Name("out.txt"));
+  EXPECT_EQ(files.ReadText(1), "SPF");
+  EXPECT_EQ(files.ReadText(1), "a");
+  EXPECT_EQ(files.ReadText(1), "b");
+  EXPECT_EQ(RaisedBy([&] { files.ReadText(1); }), N(ErrorNumber::ReadPastEnd));
+  EXPECT_TRUE(files.IsOpen(1)) << "an error closes no channel";
+}
+
+TEST_F(ChannelTest, SinglesWrittenWithCommaReadBack) {
+  TextFileTable files;
+  files.OpenOutput(3, Name("singles.txt"));
+  files.WriteNumber(3, 1.0f, false);
+  files.WriteText(3, ",", false);
+  files.WriteNumber(3, 2.0f, true);
+  files.WriteText(3, "next", true);
+  files.Close({3});
+  EXPECT_EQ(Slurp(dir_ / "singles.txt"), " 1 , 2 \r\nnext\r\n\x1a");
+  files.OpenInput(3, Name("singles.txt"));
+  EXPECT_EQ(files.ReadSingle(3), 1.0f);
+  EXPECT_EQ(files.ReadSingle(3), 2.0f);
+  EXPECT_EQ(files.ReadText(3), "next");
+}
+
+TEST_F(ChannelTest, TwelveDoublesOnOneLineReadBackInOrder) {
+  const std::vector<double> values = {1.0,      -2.5,   0.0,   1234.5, 0.001, 1e20,
+                                      -3.75e-7, 12.125, -1e-5, 7.0,    0.5,   99999.0};
+  TextFileTable files;
+  files.OpenOutput(5, Name("row.txt"));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    files.WriteNumber(5, values[i], false);
+    if (i + 1 < values.size()) files.WriteText(5, ",", false);
+  }
+  files.WriteText(5, "", true);
+  files.WriteNumber(5, 42.0, true);
+  files.Close({5});
+  files.OpenInput(5, Name("row.txt"));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(files.ReadDouble(5), values[i]);
+  }
+  EXPECT_EQ(files.ReadDouble(5), 42.0) << "the next read starts on the following line";
+  EXPECT_EQ(RaisedBy([&] { files.ReadDouble(5); }), N(ErrorNumber::ReadPastEnd));
+}
+
+// A pattern's tab is counted from the start of the line: after "abc" the tab
+// fills columns 3..7, on a new line it fills 0..7.
+TEST_F(ChannelTest, PatternTabCountsFromLineStart) {
+  const textio::NumberPattern pattern("\t#");
+  TextFileTable files;
+  files.OpenOutput(4, Name("tab.txt"));
+  files.WriteText(4, "abc", false);
+  files.WritePattern(4, pattern, 5.0, true);
+  files.WritePattern(4, pattern, 6.0f, true);
+  files.Close({4});
+  EXPECT_EQ(Slurp(dir_ / "tab.txt"), "abc     5\r\n        6\r\n\x1a");
+}
+
+// Output is buffered, but everything reaches the file in order, also when the
+// table is destroyed without a close and after an unrelated error.
+TEST_F(ChannelTest, BufferedOutputKeepsOrderAndSurvivesErrors) {
+  std::string expected;
+  {
+    TextFileTable files;
+    files.OpenOutput(2, Name("big.txt"));
+    files.OpenOutput(3, Name("small.txt"));
+    for (int i = 0; i < 30000; ++i) {
+      const std::string item = std::to_string(i) + (i % 5000 == 1 ? std::string(70000, 'x') : "");
+      files.WriteText(2, item, i % 10 == 9);
+      expected += item + (i % 10 == 9 ? "\r\n" : "");
+      if (i == 100) files.WriteText(3, "kept", true);
+    }
+    EXPECT_EQ(RaisedBy([&] { files.WriteText(0, "x", false); }), N(ErrorNumber::BadChannelNumber));
+  }
+  EXPECT_EQ(Slurp(dir_ / "big.txt"), expected + "\x1a");
+  EXPECT_EQ(Slurp(dir_ / "small.txt"), "kept\r\n\x1a");
+}
+
+TEST_F(ChannelTest, InputSeesWhatAnotherChannelHasWritten) {
+  TextFileTable files;
+  files.OpenOutput(2, Name("work.txt"));
+  files.WriteText(2, "1,2", true);
+  files.OpenInput(3, Name("work.txt"));
+  EXPECT_EQ(files.ReadSingle(3), 1.0f);
+  EXPECT_EQ(files.ReadSingle(3), 2.0f);
+}
+
+TEST_F(ChannelTest, InputSizeIsTakenAtOpen) {
+  Put(dir_ / "grow.txt", "1,");
+  TextFileTable files;
+  files.OpenInput(1, Name("grow.txt"));
+  Put(dir_ / "grow.txt", "1,2,3");
+  EXPECT_EQ(files.ReadSingle(1), 1.0f);
+  EXPECT_EQ(RaisedBy([&] { files.ReadSingle(1); }), N(ErrorNumber::ReadPastEnd));
+}
+
+TEST_F(ChannelTest, CloseRulesAndReopening) {
+  Put(dir_ / "in.txt", "x");
+  TextFileTable files;
+  files.OpenInput(1, Name("in.txt"));
+  files.OpenOutput(255, Name("a.txt"));
+  files.Close({7});  // not open: left alone
+  EXPECT_EQ(RaisedBy([&] { files.Close({1, 256}); }), N(ErrorNumber::BadChannelNumber));
+  EXPECT_TRUE(files.IsOpen(1)) << "a bad number in the list closes nothing";
+  files.Close({});
+  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_FALSE(files.IsOpen(255));
+  EXPECT_EQ(Slurp(dir_ / "a.txt"), "\x1a");
+  EXPECT_EQ(Slurp(dir_ / "in.txt"), "x") << "closing an input file writes nothing";
+  files.OpenOutput(1, Name("b.txt"));  // a closed channel opens again, either mode
+  files.CloseAll();
+  files.OpenInput(255, Name("a.txt"));
+  EXPECT_EQ(RaisedBy([&] { files.ReadText(255); }), N(ErrorNumber::ReadPastEnd));
+}
+
+TEST_F(ChannelTest, ShiftJisNameIsCreatedUnderItsUtf8Name) {
+  TextFileTable files;
+  files.OpenOutput(2, Name("\x83\x66\x81\x5b\x83\x5e.spf"));  // "データ.spf"
+  files.Close({2});
+  EXPECT_EQ(Slurp(dir_ / "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.spf"), "\x1a");
+  files.OpenInput(1, Name("\x83\x66\x81\x5b\x83\x5e.spf"));
+  EXPECT_TRUE(files.IsOpen(1));
+}
+
+TEST_F(ChannelTest, ExistingOutputFileIsLeftUntouched) {
+  Put(dir_ / "femkek.txt", "old report");
+  TextFileTable files;
+  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(4, Name("femkek.txt")); }),
+            N(ErrorNumber::FileAlreadyExists));
+  EXPECT_FALSE(files.IsOpen(4));
+  files.CloseAll();
+  EXPECT_EQ(Slurp(dir_ / "femkek.txt"), "old report");
+}
+
+TEST_F(ChannelTest, PlantedSymbolicLinkIsRefused) {
+  Put(dir_ / "target.txt", "precious");
+  fs::create_symlink(dir_ / "target.txt", dir_ / "fem.txt");
+  fs::create_symlink(dir_ / "nowhere.txt", dir_ / "dangling.txt");
+  TextFileTable files;
+  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(2, Name("fem.txt")); }),
+            N(ErrorNumber::FileAlreadyExists));
+  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(2, Name("dangling.txt")); }),
+            N(ErrorNumber::FileAlreadyExists));
+  files.CloseAll();
+  EXPECT_EQ(Slurp(dir_ / "target.txt"), "precious");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
+}
+
+struct ErrorRow {
+  const char* name;
+  std::function<void(TextFileTable&, const ChannelTest&)> action;
+  ErrorNumber error;
+};
+
+TEST_F(ChannelTest, ErrorsByNumber) {
+  Put(dir_ / "in.txt", "1,2");
+  Put(dir_ / "plain.txt", "");
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+  using T = TextFileTable;
+  using C = const ChannelTest;
+  const std::vector<ErrorRow> rows = {
+      {"missing file", [](T& f, C& t) { f.OpenInput(9, t.Name("none.txt")); },
+       ErrorNumber::FileNotFound},
+      {"missing folder", [](T& f, C& t) { f.OpenInput(9, t.Name("no/in.txt")); },
+       ErrorNumber::FileNotFound},
+      {"a file used as a folder", [](T& f, C& t) { f.OpenInput(9, t.Name("plain.txt/x")); },
+       ErrorNumber::FileNotFound},
+      {"output in a missing folder", [](T& f, C& t) { f.OpenOutput(9, t.Name("no/x.txt")); },
+       ErrorNumber::FileNotFound},
+      {"a folder for input", [](T& f, C& t) { f.OpenInput(9, t.Name("folder")); },
+       ErrorNumber::AccessDenied},
+      {"a FIFO for input, without waiting for a writer",
+       [](T& f, C& t) { f.OpenInput(9, t.Name("fifo")); }, ErrorNumber::AccessDenied},
+      {"a folder for output", [](T& f, C& t) { f.OpenOutput(9, t.Name("folder")); },
+       ErrorNumber::FileAlreadyExists},
+      // 100 times "\x82\xa0" is 200 bytes typed but 300 bytes in UTF-8.
+      {"a component too long in UTF-8",
+       [](T& f, C& t) {
+         std::string leaf;
+         for (int i = 0; i < 100; ++i) leaf += "\x82\xa0";
+         f.OpenOutput(9, t.Name(leaf));
+       },
+       ErrorNumber::NameTooLongForSystem},
+      {"channel 0 open", [](T& f, C& t) { f.OpenInput(0, t.Name("in.txt")); },
+       ErrorNumber::BadChannelNumber},
+      {"channel 256 open", [](T& f, C& t) { f.OpenOutput(256, t.Name("x.txt")); },
+       ErrorNumber::BadChannelNumber},
+      {"channel checked before name", [](T& f, C&) { f.OpenInput(-1, ""); },
+       ErrorNumber::BadChannelNumber},
+      {"channel 0 read", [](T& f, C&) { f.ReadText(0); }, ErrorNumber::BadChannelNumber},
+      {"channel 256 write", [](T& f, C&) { f.WriteNumber(256, 1.0, true); },
+       ErrorNumber::BadChannelNumber},
+      {"channel 0 close", [](T& f, C&) { f.Close({0}); }, ErrorNumber::BadChannelNumber},
+      {"read from output", [](T& f, C&) { f.ReadSingle(2); }, ErrorNumber::BadFileMode},
+      {"write to input", [](T& f, C&) { f.WriteText(1, "x", false); }, ErrorNumber::BadFileMode},
+      {"number to input", [](T& f, C&) { f.WriteNumber(1, 1.0f, false); },
+       ErrorNumber::BadFileMode},
+      {"pattern to input",
+       [](T& f, C&) { f.WritePattern(1, textio::NumberPattern("##.##"), 1.0, false); },
+       ErrorNumber::BadFileMode},
+      {"open an input channel twice", [](T& f, C& t) { f.OpenInput(1, t.Name("in.txt")); },
+       ErrorNumber::ChannelAlreadyOpen},
+      {"open an output channel twice", [](T& f, C& t) { f.OpenInput(2, t.Name("in.txt")); },
+       ErrorNumber::ChannelAlreadyOpen},
+      {"channel open before name", [](T& f, C&) { f.OpenOutput(1, ""); },
+       ErrorNumber::ChannelAlreadyOpen},
+      {"read not open", [](T& f, C&) { f.ReadDouble(8); }, ErrorNumber::ChannelNotOpen},
+      {"write not open", [](T& f, C&) { f.WriteText(8, "x", true); }, ErrorNumber::ChannelNotOpen},
+      {"empty name", [](T& f, C&) { f.OpenInput(9, ""); }, ErrorNumber::BadFileName},
+      {"256-byte name", [](T& f, C&) { f.OpenInput(9, std::string(256, 'a')); },
+       ErrorNumber::BadFileName},
+      {"question mark", [](T& f, C& t) { f.OpenInput(9, t.Name("in?.txt")); },
+       ErrorNumber::BadFileName},
+      {"asterisk", [](T& f, C& t) { f.OpenOutput(9, t.Name("*.txt")); }, ErrorNumber::BadFileName},
+      {"unclosed option", [](T& f, C& t) { f.OpenInput(9, t.Name("in(.txt")); },
+       ErrorNumber::InvalidArgument},
+      {"numeric option", [](T& f, C& t) { f.OpenOutput(9, t.Name("out(3)")); },
+       ErrorNumber::BadFileMode},
+      {"read past the end",
+       [](T& f, C&) {
+         f.ReadSingle(1);
+         f.ReadSingle(1);
+         f.ReadSingle(1);
+       },
+       ErrorNumber::ReadPastEnd},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextFileTable files;
+    files.OpenInput(1, Name("in.txt"));
+    files.OpenOutput(2, Name("out.txt"));
+    EXPECT_EQ(RaisedBy([&] { row.action(files, *this); }), N(row.error));
+    EXPECT_TRUE(files.IsOpen(1) && files.IsOpen(2)) << "an error closes no channel";
+    files.CloseAll();
+    fs::remove(dir_ / "out.txt");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out(3)"));
+}
+
+TEST_F(ChannelTest, UnreadableFileIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not deny root";
+  Put(dir_ / "secret.txt", "1");
+  fs::permissions(dir_ / "secret.txt", fs::perms::none);
+  TextFileTable files;
+  EXPECT_EQ(RaisedBy([&] { files.OpenInput(1, Name("secret.txt")); }),
+            N(ErrorNumber::AccessDenied));
+}
+
+TEST_F(ChannelTest, CreatedFileModeFollowsUmask) {
+  const mode_t old = umask(022);
+  TextFileTable files;
+  files.OpenOutput(2, Name("mode.txt"));
+  files.CloseAll();
+  umask(old);
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "mode.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(FileErrorNumber, RarerFailures) {
+  const std::vector<std::pair<int, ErrorNumber>> rows = {
+      {ENOENT, ErrorNumber::FileNotFound},      {ENOTDIR, ErrorNumber::FileNotFound},
+      {EEXIST, ErrorNumber::FileAlreadyExists}, {EACCES, ErrorNumber::AccessDenied},
+      {EBUSY, ErrorNumber::AccessDenied},       {EISDIR, ErrorNumber::AccessDenied},
+      {EMFILE, ErrorNumber::TooManyOpenFiles},  {ENFILE, ErrorNumber::TooManyOpenFiles},
+      {ENOMEM, ErrorNumber::OutOfMemory},       {ENXIO, ErrorNumber::DeviceNotReady},
+      {EROFS, ErrorNumber::WriteProtected},     {ENOSPC, ErrorNumber::DiskFull},
+      {EDQUOT, ErrorNumber::DiskFull},          {ENAMETOOLONG, ErrorNumber::NameTooLongForSystem},
+      {EIO, ErrorNumber::FileSystemFailure},    {ELOOP, ErrorNumber::FileSystemFailure},
+  };
+  for (const auto& [error, number] : rows) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(textio::FileErrorNumber(error), number);
+  }
+}
+
+}  // namespace
