@@ -18,6 +18,7 @@
 #include "common/error_number.h"
 #include "textio/file_system.h"
 #include "textio/text_file.h"
+#include "textio/text_file_channel.h"
 
 namespace {
 
@@ -335,6 +336,21 @@ TEST_F(ChannelTest, CreatedFileModeFollowsUmask) {
   struct stat info {};
   ASSERT_EQ(stat((dir_ / "mode.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// /dev/full refuses every write with ENOSPC: the buffered write raises 67 when it
+// is flushed, a write too large for the buffer at once, and the close reports it.
+TEST(TextFileChannel, WriteFailureIsDiskFull) {
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  textio::TextFileChannel channel(fd);
+  channel.Write("buffered");
+  EXPECT_EQ(RaisedBy([&] { channel.Flush(); }), N(ErrorNumber::DiskFull));
+  const std::string large(textio::TextFileChannel::kOutputBufferBytes, 'x');
+  EXPECT_EQ(RaisedBy([&] { channel.Write(large); }), N(ErrorNumber::DiskFull));
+  channel.Write("more");
+  EXPECT_EQ(textio::FileErrorNumber(channel.Close()), ErrorNumber::DiskFull);
+  EXPECT_EQ(channel.Close(), 0) << "a closed channel closes once";
 }
 
 TEST(FileErrorNumber, RarerFailures) {
