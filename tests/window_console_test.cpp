@@ -170,6 +170,16 @@ TEST(WindowConsole, TheTwoHundredFiftySixthByteIsRefused) {
   EXPECT_EQ(value, std::string(255, 'n'));
 }
 
+TEST(WindowConsole, KeysTypedBeforeTheInputWaitsAreKeptForIt) {
+  auto console = OpenWindow();
+  QWidget& w = console->Widget();
+  Type(w, "a.spf");
+  Click(w, Qt::Key_Return);
+  Type(w, "b");
+  EXPECT_EQ(console->ReadLine(), "a.spf");
+  EXPECT_EQ(ReadWith(*console, [](QWidget& w2) { Click(w2, Qt::Key_Return); }), "b");
+}
+
 QMessageBox* VisibleBox() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(widget);
@@ -216,6 +226,22 @@ TEST(WindowConsole, MessageBoxHasCaptionTextIconAndOneOkButton) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(VisibleBox(), nullptr);
   }
+}
+
+TEST(WindowConsole, KeysForTheWindowAreDroppedWhileAMessageBoxIsUp) {
+  auto console = OpenWindow();
+  WhenBoxIsUp([&](QMessageBox& box) {
+    Type(console->Widget(), "zz");
+    Click(console->Widget(), Qt::Key_Return);
+    box.button(QMessageBox::Ok)->click();
+  });
+  console->ShowMessage(kKai, kYuugen, MessageIcon::Stop);
+  EXPECT_EQ(ReadWith(*console,
+                     [](QWidget& w) {
+                       Type(w, "q");
+                       Click(w, Qt::Key_Return);
+                     }),
+            "q");
 }
 
 TEST(WindowConsole, ClosingDuringTheAnalysisEndsTheRunAtTheNextCheck) {

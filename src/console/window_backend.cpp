@@ -45,6 +45,9 @@ QString FromCp932(std::string_view bytes) { return QString::fromStdString(Cp932T
 // manager's frame is known when the size is chosen.
 constexpr int kMapWaitMilliseconds = 500;
 
+// The keyboard buffer holds as many keys as one full line needs, and Enter.
+constexpr std::size_t kTypeaheadLimit = kMaxInputBytes + 1;
+
 }  // namespace
 
 WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)) {
@@ -101,9 +104,10 @@ std::string WindowConsole::EditOneLine() {
   QEventLoop loop;
   editor_ = &editor;
   waiting_ = &loop;
+  ReplayTypeahead();
   ShowCaret();
   widget_->Refresh();
-  if (!widget_->UserClosed()) loop.exec();
+  if (!editor.Finished() && !stroke_failure_ && !widget_->UserClosed()) loop.exec();
   editor_ = nullptr;
   waiting_ = nullptr;
   widget_->SetCaret(std::nullopt);
@@ -113,10 +117,27 @@ std::string WindowConsole::EditOneLine() {
   return editor.Text();
 }
 
+// Keys typed before the line input waits are kept, as a keyboard buffer keeps
+// them, and edit the next line; what is left after its Enter waits for the line
+// after it. Example: "a.spf", Enter typed while the title is drawn gives the
+// first ReadLine "a.spf" at once.
+void WindowConsole::ReplayTypeahead() {
+  while (!typeahead_.empty() && !editor_->Finished() && !stroke_failure_) {
+    const KeyStroke stroke = std::move(typeahead_.front());
+    typeahead_.pop_front();
+    OnStroke(stroke);
+  }
+}
+
 // Runs inside the event loop, so nothing may be thrown through it: a failure is
-// kept and rethrown once the loop has returned.
+// kept and rethrown once the loop has returned. While a message box is up the
+// window takes no keys, as under a modal box.
 void WindowConsole::OnStroke(const KeyStroke& stroke) {
-  if (!editor_ || editor_->Finished()) return;
+  if (box_up_) return;
+  if (!editor_ || editor_->Finished()) {
+    if (typeahead_.size() < kTypeaheadLimit) typeahead_.push_back(stroke);
+    return;
+  }
   try {
     const bool accepted = stroke.key ? editor_->Press(*stroke.key) : TypeText(stroke.text);
     if (!accepted) QApplication::beep();
@@ -162,9 +183,11 @@ void WindowConsole::ShowMessage(std::string_view caption, std::string_view text,
   QEventLoop loop;
   QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
   waiting_ = &loop;
+  box_up_ = true;
   widget_->Refresh();
   box.show();
   if (!widget_->UserClosed()) loop.exec();
+  box_up_ = false;
   waiting_ = nullptr;
   box.hide();
   EndIfClosed();

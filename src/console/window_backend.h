@@ -7,6 +7,7 @@
 // a message box waits, otherwise at the next message check.
 
 #include <QEventLoop>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ class WindowConsole final : public ConsoleWindow {
   void PlaceWindow();
   std::string EditOneLine();
   void OnStroke(const KeyStroke& stroke);
+  void ReplayTypeahead();
   bool TypeText(const QString& text);
   void ShowCaret();
   void EndIfClosed();
@@ -53,6 +55,8 @@ class WindowConsole final : public ConsoleWindow {
   std::unique_ptr<ScreenWidget> widget_;
   LineEditor* editor_ = nullptr;   // while the line input waits
   QEventLoop* waiting_ = nullptr;  // the local loop of the line input or a message box
+  bool box_up_ = false;
+  std::deque<KeyStroke> typeahead_;  // keys typed while no line input waits
   std::exception_ptr stroke_failure_;
 };
 
