@@ -68,22 +68,6 @@ void MemberAxisForces(const MemberReadBack& block, float m, MemberEndForces& for
   }
 }
 
-// Reads one member's block pair: ni, nj from channel 3 (two discarded node
-// numbers from channel 5), then for c = 1..12, r = 1..12 G(r, c) from 3 and
-// R(r, c) from 5.
-void ReadBlocks(textio::TextFileTable& files, MemberReadBack& block) {
-  block.ni = files.ReadSingle(kStiffnessChannel);
-  block.nj = files.ReadSingle(kStiffnessChannel);
-  files.ReadSingle(kRotationChannel);
-  files.ReadSingle(kRotationChannel);
-  for (std::int32_t c = 1; c <= 12; ++c) {
-    for (std::int32_t r = 1; r <= 12; ++r) {
-      block.G(r, c) = files.ReadDouble(kStiffnessChannel);
-      block.R(r, c) = files.ReadDouble(kRotationChannel);
-    }
-  }
-}
-
 // The six force lines of one end: N, Qy, Qz, Mt, My, Mz in member axes.
 void WriteEnd(textio::TextFileTable& files, const MemberEndForces& forces, std::int32_t row) {
   static const textio::NumberPattern kLines[6] = {
@@ -113,6 +97,19 @@ void WriteForceBlock(const FrameModel& model, const MemberEndForces& forces, flo
 
 }  // namespace
 
+void ReadMemberBlocks(textio::TextFileTable& files, MemberReadBack& block) {
+  block.ni = files.ReadSingle(kStiffnessChannel);
+  block.nj = files.ReadSingle(kStiffnessChannel);
+  files.ReadSingle(kRotationChannel);
+  files.ReadSingle(kRotationChannel);
+  for (std::int32_t c = 1; c <= 12; ++c) {
+    for (std::int32_t r = 1; r <= 12; ++r) {
+      block.G(r, c) = files.ReadDouble(kStiffnessChannel);
+      block.R(r, c) = files.ReadDouble(kRotationChannel);
+    }
+  }
+}
+
 void CreateEndForceTables(float member_count, MemberEndForces& forces) {
   const long double rows = 2.0L * static_cast<long double>(member_count);
   forces.MemberGlobalEndForces.Create(rows, 6.0L);
@@ -140,7 +137,7 @@ void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float
   float m = 1.0f;
   do {
     console.CheckMessages();
-    ReadBlocks(files, block);
+    ReadMemberBlocks(files, block);
     ComputeMemberEndForces(block, s, n, m, forces);
     WriteForceBlock(model, forces, m, files);
     m = common::StoreSingle(static_cast<long double>(m) + 1.0L);

@@ -29,6 +29,12 @@ struct MemberEndForces {
   Table2D<double> MemberLocalEndForces;
 };
 
+// Reads one member's block pair at the channels' positions: ni, nj from channel
+// 3 ("femprt.txt") and two discarded node numbers from channel 5 ("femrot.txt"),
+// then for c = 1..12, r = 1..12 G(r, c) from 3 and R(r, c) from 5. The tables of
+// `block` must have been created with bounds 12.
+void ReadMemberBlocks(textio::TextFileTable& files, MemberReadBack& block);
+
 // Creates both tables with 2M rows (M = member count as a float).
 void CreateEndForceTables(float member_count, MemberEndForces& forces);
 
