@@ -25,11 +25,22 @@ locale_t CLocale() {
   return c_locale;
 }
 
-// Copies the number form at the start of `text` into a form that strtold reads
-// exactly: "-1.5D-005x" gives "-1.5E-005", "1E+" gives "1". Sets `any` when a
-// digit or the point was seen.
-std::string CleanNumber(std::string_view text, bool& any) {
-  std::string clean;
+// Appends "E", the sign and the digits of an exponent whose letter has been
+// seen; an exponent without digits adds nothing ("1E+" reads 1).
+void AppendExponent(std::string_view after_letter, std::string& clean) {
+  std::size_t j = 0;
+  std::string exponent = "E";
+  if (j < after_letter.size() && IsSign(after_letter[j])) exponent.push_back(after_letter[j++]);
+  const std::size_t first_digit = j;
+  while (j < after_letter.size() && IsDigit(after_letter[j])) exponent.push_back(after_letter[j++]);
+  if (j > first_digit) clean += exponent;
+}
+
+// Copies the number form at the start of `text` into `clean`, in a form that
+// strtold reads exactly: "-1.5D-005x" gives "-1.5E-005", "1E+" gives "1".
+// Returns whether a digit or the point was seen.
+bool CleanNumber(std::string_view text, std::string& clean) {
+  clean.clear();
   std::size_t i = 0;
   if (i < text.size() && IsSign(text[i])) clean.push_back(text[i++]);
   bool point = false;
@@ -45,17 +56,12 @@ std::string CleanNumber(std::string_view text, bool& any) {
     }
     clean.push_back(c);
   }
-  any = digits || point;
-  if (!digits) return "0";  // "." and "-." read 0
-  if (i < text.size() && IsExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    std::string exponent = "E";
-    if (j < text.size() && IsSign(text[j])) exponent.push_back(text[j++]);
-    const std::size_t first_digit = j;
-    while (j < text.size() && IsDigit(text[j])) exponent.push_back(text[j++]);
-    if (j > first_digit) clean += exponent;
+  if (!digits) {
+    clean.assign(1, '0');  // "." and "-." read 0
+    return point;
   }
-  return clean;
+  if (i < text.size() && IsExponentLetter(text[i])) AppendExponent(text.substr(i + 1), clean);
+  return true;
 }
 
 float ToSingle(long double value) {
@@ -78,9 +84,8 @@ const RawField& NumberField(const RawField& field) {
 }  // namespace
 
 long double ParseNumberText(std::string_view text) {
-  bool any = false;
-  const std::string clean = CleanNumber(text, any);
-  if (!any) Raise(ErrorNumber::BadNumberField);
+  thread_local std::string clean;  // reused: no allocation per number
+  if (!CleanNumber(text, clean)) Raise(ErrorNumber::BadNumberField);
   const long double value = strtold_l(clean.c_str(), nullptr, CLocale());
   if (std::isinf(value)) Raise(ErrorNumber::BadNumberField);
   return value;
