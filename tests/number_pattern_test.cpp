@@ -107,6 +107,8 @@ const FixedRow kFixedRows[] = {
     {"sign takes a position", -1234.5, "%-1234.5"},
     {"negative that fits", -999.9994, "-999.999"},
     {"exact tie rounds up", 0.0625, "   0.063"},
+    {"guard 500 from a value just below the tie", 0.0624996, "   0.062"},
+    {"guard 500 from a value just above the tie", 0.0625004, "   0.063"},
     {"huge value", 1e300, "% 1D+300"},
 };
 
