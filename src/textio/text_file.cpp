@@ -28,6 +28,23 @@ RawField& ScratchField() {
   return field;
 }
 
+// One item of an output line, then CR LF when the line ends with it.
+void WriteItem(TextFileChannel& file, std::string_view text, bool line_end) {
+  file.Write(text);
+  if (line_end) file.Write(kLineEnd);
+}
+
+// What a pattern writes for value. Its tabs are counted from the start of the
+// line, so it is given the column at which its output starts: "\t#" after "abc"
+// gives five blanks, then the digit.
+template <class T>
+std::string_view PatternText(const TextFileChannel& file, const NumberPattern& pattern, T value) {
+  thread_local std::string text;  // reused: no allocation per number
+  text.clear();
+  pattern.Append(value, text, file.Column());
+  return text;
+}
+
 }  // namespace
 
 TextFileTable::TextFileTable() = default;
@@ -116,41 +133,35 @@ double TextFileTable::ReadDouble(int channel) {
 }
 
 void TextFileTable::WriteText(int channel, std::string_view text, bool line_end) {
-  TextFileChannel& file = Channel(channel);
-  file.Write(text);
-  if (line_end) file.Write(kLineEnd);
+  WriteItem(Channel(channel), text, line_end);
 }
 
 void TextFileTable::WriteNumber(int channel, float value, bool line_end) {
-  Channel(channel).RequireOutput();
+  TextFileChannel& file = Channel(channel);
+  file.RequireOutput();
   char text[kMaxNumberText];
-  WriteText(channel, std::string_view(text, FormatPrintForm(value, text)), line_end);
+  WriteItem(file, std::string_view(text, FormatPrintForm(value, text)), line_end);
 }
 
 void TextFileTable::WriteNumber(int channel, double value, bool line_end) {
-  Channel(channel).RequireOutput();
+  TextFileChannel& file = Channel(channel);
+  file.RequireOutput();
   char text[kMaxNumberText];
-  WriteText(channel, std::string_view(text, FormatPrintForm(value, text)), line_end);
+  WriteItem(file, std::string_view(text, FormatPrintForm(value, text)), line_end);
 }
 
-// The pattern's tabs are counted from the start of the line, so it is given the
-// column at which its output starts.
 void TextFileTable::WritePattern(int channel, const NumberPattern& pattern, float value,
                                  bool line_end) {
   TextFileChannel& file = Channel(channel);
   file.RequireOutput();
-  std::string text;
-  pattern.Append(value, text, file.Column());
-  WriteText(channel, text, line_end);
+  WriteItem(file, PatternText(file, pattern, value), line_end);
 }
 
 void TextFileTable::WritePattern(int channel, const NumberPattern& pattern, double value,
                                  bool line_end) {
   TextFileChannel& file = Channel(channel);
   file.RequireOutput();
-  std::string text;
-  pattern.Append(value, text, file.Column());
-  WriteText(channel, text, line_end);
+  WriteItem(file, PatternText(file, pattern, value), line_end);
 }
 
 }  // namespace textio
