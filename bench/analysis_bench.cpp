@@ -1,0 +1,141 @@
+// Times the whole run and the solver on regular space frames of growing size
+// (bench/frame_model_text.h): 24, 100, 250 and 500 nodes.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "analysis/assembly.h"
+#include "analysis/main_procedure.h"
+#include "analysis/model_reader.h"
+#include "analysis/solver.h"
+#include "analysis/system_preparation.h"
+#include "common/arithmetic.h"
+#include "common/error_number.h"
+#include "frame_model_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the prompt with the model's name once; a second prompt ends the run.
+class ScriptedConsole : public console::ConsoleWindow {
+ public:
+  void Locate(int, int) override {}
+  void SetColour(int) override {}
+  void WriteText(std::string_view, bool) override {}
+  std::string ReadLine() override {
+    if (asked_++ > 0) common::EndRun();
+    return "model.spf";
+  }
+  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
+  void CloseConsole() override {}
+
+ private:
+  int asked_ = 0;
+};
+
+bench::FrameShape ShapeOf(const benchmark::State& state) {
+  bench::FrameShape shape;
+  shape.bays_x = static_cast<int>(state.range(0));
+  shape.bays_y = static_cast<int>(state.range(1));
+  shape.storeys = static_cast<int>(state.range(2));
+  return shape;
+}
+
+std::string LabelOf(const bench::FrameShape& shape) {
+  return std::to_string(shape.Nodes()) + " nodes, n=" + std::to_string(6 * shape.Nodes());
+}
+
+// A fresh working directory holding only the model file.
+class Workspace {
+ public:
+  explicit Workspace(const std::string& model_text) : text_(model_text) {
+    root_ = fs::temp_directory_path() / ("spframe_bench_" + std::to_string(::getpid()));
+    previous_ = fs::current_path();
+    Reset();
+  }
+  ~Workspace() {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  void Reset() {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    std::ofstream(root_ / "model.spf", std::ios::binary) << text_;
+    fs::current_path(root_);
+  }
+
+ private:
+  std::string text_;
+  fs::path root_;
+  fs::path previous_;
+};
+
+// The whole run, from the prompt to the last report line, files included.
+void BM_WholeRun(benchmark::State& state) {
+  const bench::FrameShape shape = ShapeOf(state);
+  Workspace workspace(bench::FrameModelText(shape));
+  for (auto _ : state) {
+    state.PauseTiming();
+    workspace.Reset();
+    ScriptedConsole console;
+    state.ResumeTiming();
+    analysis::RunMainProcedure(console);
+  }
+  state.SetLabel(LabelOf(shape));
+}
+
+// The prepared system, built once through the program's phases.
+void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s, float& n) {
+  Workspace workspace(bench::FrameModelText(shape));
+  textio::TextFileTable files;
+  ScriptedConsole console;
+  files.OpenInput(1, "model.spf");
+  files.ReadText(1);
+  files.OpenOutput(2, "fem.txt");
+  files.OpenOutput(3, "femprt.txt");
+  files.OpenOutput(5, "femrot.txt");
+  analysis::FrameModel model;
+  analysis::ReadModel(files, model);
+  n = common::StoreSingle(6.0L * model.node_count);
+  analysis::StructureStiffness k;
+  analysis::AssembleStructure(model, k, files, console);
+  analysis::PrepareSystem(model, k, s, console);
+  files.CloseAll();
+}
+
+// Elimination (two sweeps), back substitution and rank count alone.
+void BM_Solve(benchmark::State& state) {
+  const bench::FrameShape shape = ShapeOf(state);
+  analysis::AugmentedSystem prepared;
+  float n = 0;
+  PrepareOnce(shape, prepared, n);
+  ScriptedConsole console;
+  for (auto _ : state) {
+    state.PauseTiming();
+    analysis::AugmentedSystem s = prepared;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(analysis::Solve(s, n, console));
+  }
+  state.SetLabel(LabelOf(shape));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({2, 1, 3});   // 24 nodes
+  b->Args({4, 4, 3});   // 100 nodes
+  b->Args({4, 4, 9});   // 250 nodes
+  b->Args({4, 4, 19});  // 500 nodes
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_WholeRun)->Apply(Sizes);
+BENCHMARK(BM_Solve)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
