@@ -31,14 +31,19 @@ class LineEditor {
   // (the caller beeps): the line is full, the screen has no room left, the input
   // has ended, or the bytes are not one character.
   bool Type(std::string_view character);
-  // false = refused (beep); ignored keys return true and change nothing.
+  // false = refused (beep): Backspace at the start, Delete at the end, any key
+  // after Enter. Left, Right, Home and End at the ends and ignored keys return true
+  // and change nothing.
   bool Press(EditKey key);
-  // Enter was pressed: the cursor stands at column 0 of the next row.
+  // Enter was pressed: the cursor stands at column 0 of the row after the input's
+  // end, as writing the input and a CR LF would leave it (an input that ends in
+  // column 79 has moved on to the next row already, so one row stays empty).
   bool Finished() const { return finished_; }
   // The typed bytes, Shift-JIS, at most 255.
   const std::string& Text() const { return text_; }
 
-  // Where the caret stands on the screen (the cell of the edit position).
+  // Where the caret stands on the screen while the line is edited: the cell of the
+  // edit position, or (79, 23) when the input fills the screen's last cell.
   int CaretColumn() const;
   int CaretRow() const;
   bool Overwriting() const { return overwriting_; }
