@@ -1,0 +1,171 @@
+#include "analysis/system_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/assembly.h"
+#include "common/error_number.h"
+#include "console/console_window.h"
+
+namespace analysis {
+namespace {
+
+// Records the message boxes; nothing else is expected of the console here.
+class RecordingConsole : public console::ConsoleWindow {
+ public:
+  void Locate(int, int) override {}
+  void SetColour(int) override {}
+  void WriteText(std::string_view, bool) override {}
+  std::string ReadLine() override { common::EndRun(); }
+  void ShowMessage(std::string_view caption, std::string_view text,
+                   console::MessageIcon icon) override {
+    messages.push_back(std::string(caption) + "|" + std::string(text));
+    icons.push_back(icon);
+  }
+  void CloseConsole() override {}
+
+  std::vector<std::string> messages;
+  std::vector<console::MessageIcon> icons;
+};
+
+// A model of `nodes` nodes with load and restraint tables, and a GlobalStiffness
+// whose entry (a, b) is 1000 a + b: no zero coefficient, and no symmetry, so a
+// transposed copy shows.
+struct Prepared {
+  explicit Prepared(int nodes) {
+    model.node_count = static_cast<float>(nodes);
+    for (auto& t : model.load) t.Create(nodes);
+    for (auto& t : model.restraint) t.Create(nodes);
+    n = 6 * nodes;
+    k.GlobalStiffness.Create(n);
+    for (int a = 1; a <= n; ++a) {
+      for (int b = 1; b <= n; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
+    }
+  }
+  void Prepare() { PrepareSystem(model, k, s, console); }
+
+  FrameModel model;
+  StructureStiffness k;
+  AugmentedSystem s;
+  RecordingConsole console;
+  int n = 0;
+};
+
+// 13 nodes give n = 78, more than one tile of the copy in each direction.
+TEST(SystemPreparationTest, CopiesCoefficientsUnknownFirstAndLoadsAsRightHandSide) {
+  Prepared t(13);
+  t.model.load[2](4) = -2.5f;  // Fz at node 4: unknown 21
+  t.model.load[5](13) = 7;     // Mz at node 13: unknown 78
+  t.model.load[0](0) = 99;     // node 0 has no degree of freedom
+  t.Prepare();
+  ASSERT_EQ(t.s.Bound1(), t.n + 1);
+  ASSERT_EQ(t.s.Bound2(), t.n + 1);
+  for (int e = 1; e <= t.n; ++e) {
+    for (int u = 1; u <= t.n; ++u) {
+      ASSERT_EQ(t.s(u, e), 1000.0 * u + e) << "unknown " << u << ", equation " << e;
+    }
+    const double rhs = e == 21 ? -2.5 : e == 78 ? 7.0 : 0.0;
+    EXPECT_EQ(t.s(t.n + 1, e), rhs) << e;
+  }
+  for (int u = 0; u <= t.n + 1; ++u) EXPECT_EQ(t.s(u, t.n + 1), 0) << u;
+  EXPECT_TRUE(t.console.messages.empty());
+}
+
+// Every non-zero flag restrains: the row and column are cleared, the diagonal is
+// 1 and the right-hand side 0 even where a load was given, so the displacement is
+// exactly 0 and the load goes into the support.
+TEST(SystemPreparationTest, RestrainedDegreesOfFreedomGetUnitEquationsWithZeroLoad) {
+  Prepared t(3);
+  const float flags[6] = {1, 0, 2, -1, 0, 0.5f};
+  for (int c = 0; c < 6; ++c) {
+    t.model.restraint[static_cast<std::size_t>(c)](2) = flags[c];
+    t.model.load[static_cast<std::size_t>(c)](2) = 10.0f + static_cast<float>(c);
+  }
+  t.Prepare();
+  const std::vector<int> restrained = {7, 9, 10, 12};
+  const auto is_restrained = [&](int d) {
+    return std::find(restrained.begin(), restrained.end(), d) != restrained.end();
+  };
+  for (int e = 1; e <= t.n; ++e) {
+    for (int u = 1; u <= t.n; ++u) {
+      double want = 1000.0 * u + e;
+      if (is_restrained(u) || is_restrained(e)) want = u == e ? 1 : 0;
+      ASSERT_EQ(t.s(u, e), want) << "unknown " << u << ", equation " << e;
+    }
+  }
+  EXPECT_EQ(t.s(t.n + 1, 7), 0);
+  EXPECT_EQ(t.s(t.n + 1, 12), 0);
+  EXPECT_EQ(t.s(t.n + 1, 8), 11);  // free: its load stays
+  EXPECT_EQ(t.s(t.n + 1, 11), 14);
+}
+
+TEST(SystemPreparationTest, EmptyEquationWithoutLoadGetsUnitDiagonal) {
+  Prepared t(2);
+  for (int b = 1; b <= t.n; ++b) {
+    t.k.GlobalStiffness(5, b) = 0;
+    t.k.GlobalStiffness(b, 5) = 0;
+  }
+  t.Prepare();
+  EXPECT_EQ(t.s(5, 5), 1);
+  EXPECT_EQ(t.s(4, 5), 0);
+  EXPECT_EQ(t.s(5, 4), 0);
+  EXPECT_EQ(t.s(t.n + 1, 5), 0);
+  EXPECT_TRUE(t.console.messages.empty());
+}
+
+// A load where nothing resists it has no solution: the message box of the
+// solvability test, then the end of the run, before the solver sees the system.
+TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
+  Prepared t(2);
+  for (int b = 1; b <= t.n; ++b) {
+    t.k.GlobalStiffness(b, 10) = 0;  // unknown 10 in no equation
+    t.k.GlobalStiffness(10, b) = 0;
+  }
+  t.model.load[3](2) = 0.25f;  // Mx at node 2: unknown 10
+  EXPECT_THROW(t.Prepare(), common::EndOfRun);
+  ASSERT_EQ(t.console.messages.size(), 1u);
+  // "エラー" | "解が存在しません"
+  EXPECT_EQ(
+      t.console.messages[0],
+      "\x83\x47\x83\x89\x81\x5b|\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1");
+  EXPECT_EQ(t.console.icons[0], console::MessageIcon::Exclamation);
+}
+
+// A restrained degree of freedom is never an empty equation, whatever its load.
+TEST(SystemPreparationTest, LoadOnRestrainedUnusedNodeIsNoFailure) {
+  Prepared t(2);
+  for (int b = 1; b <= t.n; ++b) {
+    t.k.GlobalStiffness(b, 10) = 0;
+    t.k.GlobalStiffness(10, b) = 0;
+  }
+  t.model.load[3](2) = 0.25f;
+  t.model.restraint[3](2) = 1;
+  t.Prepare();
+  EXPECT_EQ(t.s(10, 10), 1);
+  EXPECT_EQ(t.s(t.n + 1, 10), 0);
+  EXPECT_TRUE(t.console.messages.empty());
+}
+
+// A node count of 0.5 still visits node 1 (the first pass) but gives n = 3
+// unknowns only: node 1's fourth unknown lies outside the tables, error 9.
+TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
+  FrameModel small;
+  small.node_count = 0.5f;
+  for (auto& table : small.load) table.Create(1);
+  for (auto& table : small.restraint) table.Create(1);
+  StructureStiffness k;
+  k.GlobalStiffness.Create(3);
+  AugmentedSystem s;
+  RecordingConsole console;
+  try {
+    PrepareSystem(small, k, s, console);
+    FAIL() << "no error raised";
+  } catch (const common::NumberedError& e) {
+    EXPECT_EQ(e.Number(), common::ErrorNumber::SubscriptOutOfRange);
+  }
+}
+
+}  // namespace
+}  // namespace analysis
