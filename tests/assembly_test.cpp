@@ -1,0 +1,205 @@
+#include "analysis/assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/member_rotation.h"
+#include "analysis/member_stiffness.h"
+#include "analysis/model_reader.h"
+#include "common/error_number.h"
+#include "textio/number_text.h"
+#include "textio/text_file.h"
+
+namespace analysis {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietConsole : public console::ConsoleWindow {
+ public:
+  void Locate(int, int) override {}
+  void SetColour(int) override {}
+  void WriteText(std::string_view, bool) override {}
+  std::string ReadLine() override { common::EndRun(); }
+  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
+  void CloseConsole() override {}
+};
+
+// Three nodes in an L, member 1 from node 1 to 2 along X, member 2 from node 3
+// down to node 2, turned by 30 degrees, with a hinge at its end j.
+const char* const kModel =
+    "SPF\r\nn,3\r\nm,2\r\ns,2\r\np,1\r\nq,1\r\nnodes\r\n"
+    "1,0,0,0\r\n2,4,0,0\r\n3,4,1.5,3\r\nmembers\r\n"
+    "1,1,2,0000,1,0\r\n2,3,2,0001,2,30\r\nsections\r\n"
+    "1,60,5000,2000,300,2100,810\r\n2,40,900,1200,150,2100,810\r\n"
+    "loads\r\n2,1,0,0,0,0,0\r\nsupports\r\n1,1,1,1,1,1,1\r\n";
+
+class AssemblyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("spframe-assembly-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    files_.CloseAll();
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  void ReadAndOpen(const std::string& text) {
+    std::ofstream("model.spf", std::ios::binary) << text;
+    files_.OpenInput(1, "model.spf");
+    files_.ReadText(1);
+    ReadModel(files_, model_);
+    files_.OpenOutput(2, "fem.txt");
+    files_.OpenOutput(3, "femprt.txt");
+    files_.OpenOutput(5, "femrot.txt");
+  }
+
+  // G of member m computed on its own, as the member loop does.
+  Matrix12 GlobalOf(float member) const {
+    MemberGeometry g;
+    Matrix12 k, t, p, out;
+    MemberLocalStiffness(model_, member, g, k);
+    RotationMatrix(g, FormRotationAngle(model_.member.rotation_angle.At(member)), t);
+    MemberRotationProduct(k, t, p);
+    MemberGlobalStiffness(t, p, out);
+    return out;
+  }
+
+  static std::string Read(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_, previous_;
+  textio::TextFileTable files_;
+  FrameModel model_;
+  StructureStiffness k_;
+  QuietConsole console_;
+};
+
+// Node 2 is end j of member 1 (subscripts 7..12 of its G) and end j of member 2;
+// node 3 is end i of member 2. Node 2's block is G1(j, j) + G2(j, j) in this order.
+TEST_F(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
+  ReadAndOpen(kModel);
+  AssembleStructure(model_, k_, files_, console_);
+  const Matrix12 g1 = GlobalOf(1), g2 = GlobalOf(2);
+  const GlobalStiffnessTable& s = k_.GlobalStiffness;
+  ASSERT_EQ(s.Bound(), 18);
+  for (int p = 1; p <= 6; ++p) {
+    for (int q = 1; q <= 6; ++q) {
+      SCOPED_TRACE(std::to_string(p) + "," + std::to_string(q));
+      EXPECT_EQ(s(p, q), g1(p, q));
+      EXPECT_EQ(s(p, 6 + q), g1(p, q + 6));
+      EXPECT_EQ(s(6 + p, q), g1(p + 6, q));
+      EXPECT_EQ(s(6 + p, 6 + q),
+                static_cast<double>(static_cast<long double>(g1(p + 6, q + 6)) + g2(p + 6, q + 6)));
+      EXPECT_EQ(s(12 + p, 12 + q), g2(p, q));
+      EXPECT_EQ(s(12 + p, 6 + q), g2(p, q + 6));
+      EXPECT_EQ(s(6 + p, 12 + q), g2(p + 6, q));
+      EXPECT_EQ(s(p, 12 + q), 0);  // nodes 1 and 3 share no member
+    }
+  }
+}
+
+TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
+  ReadAndOpen(kModel);
+  AssembleStructure(model_, k_, files_, console_);
+  EXPECT_FALSE(files_.IsOpen(3));
+  EXPECT_FALSE(files_.IsOpen(5));
+  EXPECT_TRUE(files_.IsOpen(2));
+  for (const char* name : {"femprt.txt", "femrot.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string text = Read(name);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 26);
+    EXPECT_EQ(text.substr(0, 9), " 1 , 2 \r\n");
+    EXPECT_NE(text.find("\r\n 3 , 2 \r\n"), std::string::npos);
+    EXPECT_EQ(text.back(), '\x1a');
+  }
+  // Line 2 of a "femprt.txt" block is column 1 of G.
+  const Matrix12 g1 = GlobalOf(1);
+  const std::string prt = Read("femprt.txt");
+  const std::string line2 = prt.substr(9, prt.find("\r\n", 9) - 9);
+  std::string want;
+  for (int r = 1; r <= 12; ++r) want += (r > 1 ? "," : "") + textio::PrintForm(g1(r, 1));
+  EXPECT_EQ(line2, want);
+}
+
+// Line a of "fem.txt" is GlobalStiffness(a, 1..n): the first subscript is fixed
+// along a line. The test fills a table without symmetry to tell the two apart.
+TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
+  files_.OpenOutput(2, "fem.txt");
+  k_.GlobalStiffness.Create(12);
+  for (int a = 1; a <= 12; ++a) {
+    for (int b = 1; b <= 12; ++b) k_.GlobalStiffness(a, b) = a == b ? -1234.5 : 10.0 * a + b / 8.0;
+  }
+  DumpStiffness(k_, 12, files_, console_);
+  files_.CloseAll();
+  const std::string text = Read("fem.txt");
+  ASSERT_EQ(text.back(), '\x1a');
+  std::istringstream in(text.substr(0, text.size() - 1));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_EQ(line.back(), '\r');
+    lines.push_back(line.substr(0, line.size() - 1));
+  }
+  ASSERT_EQ(lines.size(), 12u);
+  for (int a = 1; a <= 12; ++a) {
+    std::string want;
+    for (int b = 1; b <= 12; ++b) {
+      want += (b > 1 ? "," : "") + textio::FormatWithPattern("##.##^^^^", k_.GlobalStiffness(a, b));
+    }
+    EXPECT_EQ(lines[static_cast<std::size_t>(a - 1)], want) << "line " << a;
+  }
+}
+
+TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
+  struct Case {
+    const char* name;
+    const char* member2;
+    common::ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"end node beyond the nodes", "2,3,4,0001,2,30", common::ErrorNumber::SubscriptOutOfRange},
+      {"section beyond the sections", "2,3,2,0001,3,30", common::ErrorNumber::SubscriptOutOfRange},
+      {"both ends at one node", "2,2,2,0000,1,0", common::ErrorNumber::DivisionByZero},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.CloseAll();
+    for (const char* name : {"fem.txt", "femprt.txt", "femrot.txt"}) fs::remove(name);
+    model_ = FrameModel();
+    k_ = StructureStiffness();
+    std::string text = kModel;
+    const std::string original = "2,3,2,0001,2,30";
+    text.replace(text.find(original), original.size(), c.member2);
+    ReadAndOpen(text);
+    try {
+      AssembleStructure(model_, k_, files_, console_);
+      ADD_FAILURE() << "no error raised";
+    } catch (const common::NumberedError& e) {
+      EXPECT_EQ(e.Number(), c.number);
+    }
+    files_.CloseAll();
+    for (const char* name : {"femprt.txt", "femrot.txt"}) {
+      const std::string written = Read(name);
+      EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 13) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace analysis
