@@ -92,6 +92,13 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
        {0, 0, 0, 1},
        {1, 1, 0, 1},
        {0, 0, 0, -1, 0, 0}},
+      {"second sweep brings x3 from position 2 to 3: x1 + x2 = 1, x1 + x2 + x3 = 2, x1 + x2 = 1",
+       {{1, 1, 0, 1}, {1, 1, 1, 2}, {1, 1, 0, 1}},
+       2,
+       2,
+       {1, 0, 1},
+       {1, 0, 1},
+       {1, 0, 0}},
       {"restrained dof 2 keeps its right-hand side",
        {{2, 0, -1, 1}, {0, 1, 0, 0.25}, {-1, 0, 2, 1}},
        3,
@@ -155,13 +162,22 @@ struct FailingCase {
   ErrorNumber number;
 };
 
-// After x2 finds no pivot, x3's only non-zero coefficient sits in a later
-// equation while S(3, 2) is zero: the elimination divides by that zero.
-TEST(Solve, ZeroDivisorAfterAnUnknownWithoutPivotIsAnError) {
+// After an unknown without pivot, the next unknown's only non-zero coefficient
+// sits in a later equation while its coefficient at the current position is
+// zero: the elimination divides by that zero.
+TEST(Solve, ArithmeticFailuresAreNumberedErrors) {
   const std::vector<FailingCase> cases = {
       {"x1 + x2 = 1 twice, x4 = 1, x3 = 1",
        {{1, 1, 0, 0, 1}, {1, 1, 0, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, 1, 0, 1}},
        ErrorNumber::DivisionByZero},
+      {"two unknowns without pivot, then 0 / 0: x1 + x2 + x3 = 1 three times, x5 = 1, x4 = 1",
+       {{1, 1, 1, 0, 0, 1},
+        {1, 1, 1, 0, 0, 1},
+        {1, 1, 1, 0, 0, 1},
+        {0, 0, 0, 0, 1, 1},
+        {0, 0, 0, 1, 0, 1}},
+       ErrorNumber::InvalidArgument},
+      {"a subnormal pivot whose reciprocal overflows", {{1e-310, 1}}, ErrorNumber::Overflow},
   };
   for (const FailingCase& row : cases) {
     SCOPED_TRACE(row.name);
