@@ -1,0 +1,253 @@
+#include "analysis/main_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/error_number.h"
+#include "console/console_window.h"
+
+namespace analysis {
+namespace {
+
+namespace fs = std::filesystem;
+using console::MessageIcon;
+
+// "エラー", "そのファイルは存在しません。", "立体ラーメン用のデータファイルではありません。",
+// "解けません", "解が存在しません"
+const std::string kCaption = "\x83\x47\x83\x89\x81\x5b";
+const std::string kNoSuchFile =
+    "\x82\xbb\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82"
+    "\xb9\x82\xf1\x81\x42";
+const std::string kWrongTag =
+    "\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93\x97\x70\x82\xcc\x83\x66\x81\x5b\x83\x5e\x83"
+    "\x74\x83\x40\x83\x43\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+const std::string kCannotSolve = "\x89\xf0\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
+const std::string kNoSolution = "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1";
+
+struct Message {
+  std::string text;
+  MessageIcon icon;
+  bool operator==(const Message&) const = default;
+};
+
+// Types the scripted names at the prompt, records what the run does on the
+// screen, and ends the run (as a closed window would) once the script is used up.
+class ScriptedConsole : public console::ConsoleWindow {
+ public:
+  explicit ScriptedConsole(std::vector<std::string> typed) : typed_(std::move(typed)) {}
+
+  void Locate(int column, int row) override {
+    log.push_back("locate " + std::to_string(column) + "," + std::to_string(row));
+  }
+  void SetColour(int index) override { log.push_back("colour " + std::to_string(index)); }
+  void WriteText(std::string_view text, bool line_end) override {
+    log.push_back("text " + std::string(text) + (line_end ? " |" : ""));
+  }
+  std::string ReadLine() override {
+    log.push_back("read");
+    if (next_ == typed_.size()) common::EndRun();
+    return typed_[next_++];
+  }
+  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    EXPECT_EQ(caption, kCaption);
+    messages.push_back({std::string(text), icon});
+  }
+  void CloseConsole() override { ++closed; }
+
+  // The user closes the window while the analysis runs: the backend runs the
+  // end-of-run hook and the next message check ends the run.
+  bool close_during_analysis = false;
+
+  std::vector<std::string> log;
+  std::vector<Message> messages;
+  int closed = 0;
+
+ protected:
+  void ProcessMessages() override {
+    if (!close_during_analysis) return;
+    RunEndOfRunHook();
+    common::EndRun();
+  }
+
+ private:
+  std::vector<std::string> typed_;
+  std::size_t next_ = 0;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const fs::path kCase = fs::path(SPFRAME_TEST_DATA) / "conformance" / "tiny-cantilever-x";
+const char* const kOutputs[] = {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"};
+
+class MainProcedureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("spframe-main-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::copy_file(kCase / "model.spf", "model.spf");
+    const std::string model = ReadFile("model.spf");
+    Write("lower.spf", "spf" + model.substr(3));
+    Write("longer.spf", "SPFX" + model.substr(3));
+    std::string lf = model;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    Write("lf.spf", lf);
+    Write("a(1).spf", model);
+    Write("empty.spf", "");
+    Write("truncated.spf", model.substr(0, model.size() / 2));
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const char* name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static void ExpectCompleteOutputs() {
+    for (const char* name : kOutputs) {
+      EXPECT_EQ(ReadFile(name), ReadFile(kCase / "expected" / name)) << name;
+    }
+  }
+  static void ExpectNoOutputs() {
+    for (const char* name : kOutputs) EXPECT_FALSE(fs::exists(name)) << name;
+  }
+
+  fs::path dir_, previous_;
+};
+
+TEST_F(MainProcedureTest, TitleAndPromptAreWrittenAsTheScreenShowsThem) {
+  ScriptedConsole console({"nothere.spf"});
+  RunMainProcedure(console);
+  const std::vector<std::string> prompt = {
+      "locate 10,10", "colour 5",
+      "text "
+      "\x83\x66\x81\x5b\x83\x5e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x93\xfc\x97\xcd\x82\xb5"
+      "\x82\xc4\x89\xba\x82\xb3\x82\xa2\x28\x8a\x67\x92\xa3\x8e\x71\x8b\xa4\x29\x81\x46",
+      "colour 7", "read"};
+  std::vector<std::string> want = {
+      "locate 6,2",
+      "colour 6",
+      "text "
+      "\x97\x4c\x8c\xc0\x97\x76\x91\x66\x96\x40\x82\xc9\x82\xe6\x82\xe9\x8d\x9c\x91\x67\x8d\x5c"
+      "\x91\xa2\x82\xcc\x89\xf0\x90\xcd |",
+      "locate 6,4",
+      "colour 3",
+      "text \x82\x52\x81\x46\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93 |"};
+  want.insert(want.end(), prompt.begin(), prompt.end());
+  want.insert(want.end(), prompt.begin(), prompt.end());  // the prompt again after 63
+  EXPECT_EQ(console.log, want);
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kNoSuchFile, MessageIcon::Stop}}));
+  EXPECT_EQ(console.closed, 1);
+}
+
+TEST_F(MainProcedureTest, RunsEndAsThePromptAnswersDecide) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;
+    std::vector<Message> messages;
+    bool complete;  // the four files as the analysis writes them; otherwise none
+  };
+  const Message missing{kNoSuchFile, MessageIcon::Stop};
+  const Message wrong_tag{kWrongTag, MessageIcon::Exclamation};
+  const Message cannot_solve{kCannotSolve, MessageIcon::Stop};
+  const Case cases[] = {
+      {"a valid model", {"model.spf"}, {}, true},
+      {"missing, then valid", {"nothere.spf", "model.spf"}, {missing}, true},
+      {"missing folder, then valid", {"nofolder/model.spf", "model.spf"}, {missing}, true},
+      {"wrong tag, missing, valid",
+       {"lower.spf", "nothere.spf", "model.spf"},
+       {wrong_tag, missing},
+       true},
+      {"lower-case tag", {"lower.spf"}, {wrong_tag}, false},
+      {"tag with more characters", {"longer.spf"}, {wrong_tag}, false},
+      {"lines ending in LF alone", {"lf.spf"}, {wrong_tag}, false},
+      {"empty name", {"", "model.spf"}, {cannot_solve}, false},
+      {"name with an option field", {"a(1).spf", "model.spf"}, {cannot_solve}, false},
+      {"empty file", {"empty.spf", "model.spf"}, {cannot_solve}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : kOutputs) fs::remove(name);
+    ScriptedConsole console(c.typed);
+    RunMainProcedure(console);
+    EXPECT_EQ(console.messages, c.messages);
+    EXPECT_EQ(console.closed, 1);
+    if (c.complete) {
+      ExpectCompleteOutputs();
+    } else {
+      ExpectNoOutputs();
+    }
+  }
+}
+
+// An output file from an earlier run is never overwritten: the run ends with
+// "解けません" and the files created before it hold only the closing 1A.
+TEST_F(MainProcedureTest, ExistingOutputFileEndsTheRunAndStaysAsItWas) {
+  for (std::size_t existing = 0; existing < 4; ++existing) {
+    SCOPED_TRACE(kOutputs[existing]);
+    for (const char* name : kOutputs) fs::remove(name);
+    Write(kOutputs[existing], "earlier run\r\n\x1a");
+    ScriptedConsole console({"model.spf"});
+    RunMainProcedure(console);
+    EXPECT_EQ(console.messages, (std::vector<Message>{{kCannotSolve, MessageIcon::Stop}}));
+    // Creation order: fem.txt, femprt.txt, femrot.txt, femkek.txt.
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i == existing) {
+        EXPECT_EQ(ReadFile(kOutputs[i]), "earlier run\r\n\x1a");
+      } else if (i < existing) {
+        EXPECT_EQ(ReadFile(kOutputs[i]), "\x1a") << kOutputs[i];
+      } else {
+        EXPECT_FALSE(fs::exists(kOutputs[i])) << kOutputs[i];
+      }
+    }
+  }
+}
+
+TEST_F(MainProcedureTest, FailureInTheModelKeepsTheCreatedFiles) {
+  ScriptedConsole console({"truncated.spf"});
+  RunMainProcedure(console);
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kCannotSolve, MessageIcon::Stop}}));
+  for (const char* name : kOutputs) EXPECT_EQ(ReadFile(name), "\x1a") << name;
+}
+
+TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
+  fs::copy_file(fs::path(SPFRAME_TEST_DATA) / "conformance" / "inconsistent-axial" / "model.spf",
+                "inconsistent.spf");
+  ScriptedConsole console({"inconsistent.spf"});
+  RunMainProcedure(console);
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kNoSolution, MessageIcon::Exclamation}}));
+  EXPECT_EQ(ReadFile("femkek.txt"), "\x1a");
+  EXPECT_EQ(console.closed, 1);
+}
+
+// Closing the window during the analysis ends the run without a message; the
+// files keep what had been written (here the first member's two blocks).
+TEST_F(MainProcedureTest, ClosingTheConsoleDuringTheAnalysisKeepsTheFiles) {
+  ScriptedConsole console({"model.spf"});
+  console.close_during_analysis = true;
+  RunMainProcedure(console);
+  EXPECT_TRUE(console.messages.empty());
+  EXPECT_EQ(console.closed, 1);
+  for (const char* name : {"femprt.txt", "femrot.txt"}) {
+    const std::string text = ReadFile(name);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13) << name;
+    EXPECT_EQ(text.back(), '\x1a') << name;
+  }
+  EXPECT_EQ(ReadFile("fem.txt"), "\x1a");
+}
+
+}  // namespace
+}  // namespace analysis
