@@ -1,0 +1,328 @@
+// The choice of the console backend, and the terminal backend driven end to end
+// in a private tmux server: what the screen shows, typing, message boxes, and how
+// the run ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/choice_rule.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChoiceRow {
+  const char* name;
+  ConsoleFacts facts;
+  ConsoleKind expected;
+};
+
+TEST(ConsoleChoice, FollowsTheRuleForEveryCombinationThatMatters) {
+  const ChoiceRow rows[] = {
+      {"pipe beats a display", {InputKind::Pipe, true, false, true}, ConsoleKind::Stream},
+      {"file beats a display", {InputKind::RegularFile, true, false, true}, ConsoleKind::Stream},
+      {"pipe beats terminals", {InputKind::Pipe, false, false, true}, ConsoleKind::Stream},
+      {"display from a terminal", {InputKind::Terminal, true, true, true}, ConsoleKind::Window},
+      {"display, input is a socket", {InputKind::Other, true, false, false}, ConsoleKind::Window},
+      {"two terminals, no display",
+       {InputKind::Terminal, false, true, true},
+       ConsoleKind::Terminal},
+      {"output redirected", {InputKind::Terminal, false, true, false}, ConsoleKind::Stream},
+      {"input /dev/null", {InputKind::Other, false, false, true}, ConsoleKind::Stream},
+      {"nothing at all", {InputKind::Other, false, false, false}, ConsoleKind::Stream},
+  };
+  for (const ChoiceRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ChooseConsole(row.facts), row.expected);
+  }
+}
+
+// The UTF-8 forms of the program's screen texts, as the terminal shows them.
+const std::string kTitle =
+    "\u6709\u9650\u8981\u7d20\u6cd5\u306b\u3088\u308b\u9aa8\u7d44\u69cb"
+    "\u9020\u306e\u89e3\u6790";
+const std::string kPrompt =
+    "\u30c7\u30fc\u30bf\u30d5\u30a1\u30a4\u30eb\u3092\u5165\u529b\u3057"
+    "\u3066\u4e0b\u3055\u3044(\u62e1\u5f35\u5b50\u5171)\uff1a";
+const std::string kNoSuchFile =
+    "\u305d\u306e\u30d5\u30a1\u30a4\u30eb\u306f\u5b58\u5728\u3057"
+    "\u307e\u305b\u3093\u3002";
+const std::string kNotAFrameFile =
+    "\u7acb\u4f53\u30e9\u30fc\u30e1\u30f3\u7528\u306e\u30c7\u30fc"
+    "\u30bf\u30d5\u30a1\u30a4\u30eb\u3067\u306f\u3042\u308a\u307e"
+    "\u305b\u3093\u3002";
+const std::string kStopMark = "\u00d7";
+const std::string kOutputs[] = {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"};
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The program in one tmux pane of a private server, in a scratch folder. The
+// pane stays after the program ends, so that its last screen can be read.
+class TmuxSession {
+ public:
+  TmuxSession(int columns, int rows) {
+    socket_ = "spframe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+    folder_ = fs::temp_directory_path() / socket_;
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
+                                Quoted(SPFRAME_BINARY) +
+                                "; echo $? > status.new; mv status.new status";
+    Tmux("-f " + Quoted((folder_ / "tmux.conf").string()) + " new-session -d -x " +
+         std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+         Quoted(folder_.string()) + " " + Quoted(program));
+  }
+  ~TmuxSession() {
+    Tmux("kill-server");
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  const fs::path& Folder() const { return folder_; }
+  std::string Tmux(const std::string& arguments) const {
+    return RunCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(Tmux("capture-pane -p"));
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+  }
+  std::string Row(std::size_t row) const {
+    const std::vector<std::string> rows = Rows();
+    return row < rows.size() ? rows[row] : std::string();
+  }
+  std::string Screen() const { return Tmux("capture-pane -p"); }
+  std::string Cursor() const { return Trimmed(Tmux("display -p '#{cursor_x},#{cursor_y}'")); }
+  void Type(const std::string& text) const { Tmux("send-keys -l " + Quoted(text)); }
+  void Press(const std::string& keys) const { Tmux("send-keys " + keys); }
+  // A wrapper shell writes the exit status into the folder once the program has
+  // ended (tmux itself sometimes leaves the ended program unreaped for a while).
+  bool Ended() const { return fs::exists(folder_ / "status"); }
+  std::string ExitStatus() const { return Trimmed(ReadBytes(folder_ / "status")); }
+  // The program's process: the child of the pane's shell.
+  int ProgramId() const {
+    const std::string shell = Trimmed(Tmux("display -p '#{pane_pid}'"));
+    const std::string child = Trimmed(RunCommand("pgrep -P " + shell));
+    return child.empty() ? -1 : std::stoi(child);
+  }
+
+  // Polls until the condition holds; false after the timeout.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+  }
+  bool WaitForText(const std::string& text) const {
+    return WaitFor([&] { return Screen().find(text) != std::string::npos; });
+  }
+  bool WaitForPrompt() const {
+    return WaitFor(
+        [&] { return Row(10).find(kPrompt) != std::string::npos && Cursor() == "54,10"; });
+  }
+  bool WaitForEnd() const {
+    return WaitFor([&] { return Ended(); });
+  }
+
+ private:
+  static std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
+
+  static inline int count_ = 0;
+  std::string socket_;
+  fs::path folder_;
+};
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunCommand("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  }
+  static void PlaceModel(const TmuxSession& session, const std::string& fixture) {
+    fs::copy_file(fs::path(SPFRAME_TEST_DATA) / fixture / "model.spf",
+                  session.Folder() / "model.spf");
+  }
+};
+
+TEST_F(TerminalSession, TitleAndPromptStandWhereTheProgramPutsThem) {
+  TmuxSession session(80, 24);
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  EXPECT_EQ(session.Row(2), std::string(6, ' ') + kTitle);
+  EXPECT_EQ(session.Row(4).substr(0, 6), std::string(6, ' '));
+  EXPECT_EQ(session.Row(10), std::string(10, ' ') + kPrompt + "?");
+  session.Press("C-c");
+  EXPECT_TRUE(session.WaitForEnd());
+}
+
+TEST_F(TerminalSession, TypedNameRunsTheAnalysisAndWritesTheReport) {
+  TmuxSession session(80, 24);
+  PlaceModel(session, "conformance/tiny-portal");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("model.spf");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_EQ(session.ExitStatus(), "0");
+  const fs::path expected = fs::path(SPFRAME_TEST_DATA) / "conformance/tiny-portal/expected";
+  for (const std::string& name : kOutputs) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(session.Folder() / name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\x1a');
+    EXPECT_TRUE(bytes == ReadBytes(expected / name)) << "differs from the expected file";
+  }
+}
+
+// Every editing key reaches the line editor: the typed name is only right if
+// each of them did what it should.
+TEST_F(TerminalSession, EditingKeysShapeTheTypedName) {
+  TmuxSession session(80, 24);
+  PlaceModel(session, "conformance/tiny-portal");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  // "mXdel.spfQ", Backspace, Tab (ignored), Home, Right, Insert (overwrite), "o",
+  // then End and Enter: "model.spf".
+  session.Type("mXdel.spfQ");
+  session.Press("BSpace Tab Home Right IC");
+  session.Type("o");
+  session.Press("End");
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cursor() == "63,10"; })) << session.Cursor();
+  EXPECT_NE(session.Row(10).find("? model.spf"), std::string::npos) << session.Row(10);
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_TRUE(fs::exists(session.Folder() / "femkek.txt"));
+}
+
+// "①" is one terminal column but two screen cells: it gets a blank after it, so
+// that "解" and the caret still stand in their own cells. A character that CP932
+// cannot hold is refused and leaves no trace.
+TEST_F(TerminalSession, TypedCharactersAreConvertedAndKeepTheirCells) {
+  TmuxSession session(80, 24);
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("\u2460\U0001F600\u89e3");
+  ASSERT_TRUE(session.WaitFor([&] { return session.Cursor() == "58,10"; })) << session.Cursor();
+  EXPECT_NE(session.Row(10).find("? \u2460 \u89e3"), std::string::npos) << session.Row(10);
+  session.Press("C-c");
+  EXPECT_TRUE(session.WaitForEnd());
+}
+
+struct BoxCase {
+  const char* name;
+  const char* fixture;  // nullptr: no model file at all
+  std::string text;
+  std::string mark;
+};
+
+TEST_F(TerminalSession, MessageBoxOverlaysTheScreenAndEnterRestoresIt) {
+  const BoxCase cases[] = {
+      {"missing file", nullptr, kNoSuchFile, kStopMark},
+      {"wrong tag", "terminal-wrong-tag", kNotAFrameFile, "!!"},
+  };
+  for (const BoxCase& box : cases) {
+    SCOPED_TRACE(box.name);
+    TmuxSession session(80, 24);
+    if (box.fixture) PlaceModel(session, box.fixture);
+    ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+    session.Type("model.spf");
+    session.Press("Enter");
+    ASSERT_TRUE(session.WaitForText(box.text)) << session.Screen();
+    const std::string shown = session.Screen();
+    EXPECT_NE(shown.find(box.mark + "  " + box.text), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[OK]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\u2500"), std::string::npos) << "no frame:\n" << shown;
+    session.Press("Enter");
+    ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+    const std::string restored = session.Screen();
+    EXPECT_EQ(restored.find("[OK]"), std::string::npos) << restored;
+    EXPECT_EQ(session.Row(2), std::string(6, ' ') + kTitle);
+    EXPECT_EQ(session.Row(10), std::string(10, ' ') + kPrompt + "? model.spf");
+    EXPECT_FALSE(fs::exists(session.Folder() / "fem.txt"));
+    session.Press("C-c");
+    EXPECT_TRUE(session.WaitForEnd());
+  }
+}
+
+// Sends a signal to the program only, never to a process group or to -1.
+void SignalProgram(const TmuxSession& session, int number) {
+  const int id = session.ProgramId();
+  ASSERT_GT(id, 1) << "the program's process was not found";
+  kill(id, number);
+}
+
+struct EndCase {
+  const char* name;
+  std::function<void(const TmuxSession&)> end;
+};
+
+// However the run is ended at the prompt, the program exits at once with status 0.
+TEST_F(TerminalSession, InterruptionsEndTheRunWithStatusZero) {
+  const EndCase cases[] = {
+      {"ctrl-c", [](const TmuxSession& s) { s.Press("C-c"); }},
+      {"sigterm", [](const TmuxSession& s) { SignalProgram(s, SIGTERM); }},
+      {"sigint", [](const TmuxSession& s) { SignalProgram(s, SIGINT); }},
+      {"sighup", [](const TmuxSession& s) { SignalProgram(s, SIGHUP); }},
+  };
+  for (const EndCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    TmuxSession session(80, 24);
+    ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+    row.end(session);
+    ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+    EXPECT_EQ(session.ExitStatus(), "0");
+  }
+}
+
+TEST_F(TerminalSession, SmallTerminalShowsWhatFitsAndSaysSo) {
+  TmuxSession session(60, 16);
+  ASSERT_TRUE(session.WaitForText(kTitle)) << session.Screen();
+  const std::vector<std::string> rows = session.Rows();
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows[2], std::string(6, ' ') + kTitle);
+  EXPECT_NE(rows[15].find("60x16 < 80x24"), std::string::npos) << rows[15];
+  // Growing the terminal redraws the whole screen and drops the notice.
+  session.Tmux("resize-window -x 80 -y 24");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  EXPECT_EQ(session.Screen().find("80x24"), std::string::npos);
+  session.Press("C-c");
+  EXPECT_TRUE(session.WaitForEnd());
+}
+
+}  // namespace
+}  // namespace console
