@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,8 +33,11 @@ namespace {
 constexpr std::string_view kKai = "\x89\xf0";
 constexpr std::string_view kYuugen = "\x97\x4c\x8c\xc0";
 
+// The application object is made by whichever test opens a window first, always
+// with a locale in the environment that differs from the program's "C".
 std::unique_ptr<WindowConsole> OpenWindow() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
   std::unique_ptr<ConsoleWindow> console = MakeWindowConsole();
   return std::unique_ptr<WindowConsole>(static_cast<WindowConsole*>(console.release()));
 }
@@ -87,6 +91,22 @@ TEST(WindowGeometry, OuterSizeIsTheOpeningSizeOrWhatTheScreenNeeds) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(OpeningOuterSize(row.screen, row.frame), row.outer);
   }
+}
+
+TEST(WindowConsole, DisplayIsReachableOnlyWhenAServerAnswers) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string display = saved ? saved : "";
+  setenv("DISPLAY", ":65432", 1);  // no server listens there
+  EXPECT_FALSE(DisplayReachable());
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(DisplayReachable());
+  if (saved) setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST(WindowConsole, OpeningTheWindowKeepsTheProgramLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  auto console = OpenWindow();
+  EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
 }
 
 TEST(WindowConsole, OpensAtItsPlaceWithCaptionIconAndTheWholeScreen) {

@@ -132,7 +132,8 @@ QRect ScreenWidget::CaretRect() const {
 void ScreenWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), Qt::black);
-  painter.drawImage(event->rect().topLeft(), picture_, event->rect());
+  const QRect shown = event->rect() & picture_.rect();
+  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture_, shown);
   if (!caret_) return;
   const QRect caret = CaretRect();
   if (caret_->overwriting) {
