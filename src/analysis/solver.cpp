@@ -136,10 +136,11 @@ void BackSubstitute(AugmentedSystem& s, const SystemSize& size, console::Console
 // A diagonal below 1 / 10^7 becomes 0 (and stays so). An equation with a non-zero
 // coefficient counts for both ranks; one with none but a non-zero right-hand side
 // counts for the augmented rank only.
-Ranks CountRanks(AugmentedSystem& s, const SystemSize& size) {
+Ranks CountRanks(AugmentedSystem& s, const SystemSize& size, console::ConsoleWindow& console) {
   const long double pivot_floor = 1.0L / 10000000.0L;
   Ranks ranks;
   for (std::int32_t e = 1; e <= size.last; ++e) {
+    console.CheckMessages();
     double* const row = s.Slice(e);
     if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
     std::int32_t count = 0;
@@ -163,7 +164,7 @@ Ranks Solve(AugmentedSystem& s, float n, console::ConsoleWindow& console) {
   Sweep(s, false, size, console);
   Sweep(s, true, size, console);
   BackSubstitute(s, size, console);
-  return CountRanks(s, size);
+  return CountRanks(s, size, console);
 }
 
 void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console) {
