@@ -94,12 +94,14 @@ std::string ReadBytes(const fs::path& path) {
 // pane stays after the program ends, so that its last screen can be read.
 class TmuxSession {
  public:
-  TmuxSession(int columns, int rows) {
+  TmuxSession(int columns, int rows, const std::string& terminal_type = "") {
     socket_ = "spframe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     folder_ = fs::temp_directory_path() / socket_;
     fs::create_directories(folder_);
-    std::ofstream(folder_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+    std::ofstream(folder_ / "tmux.conf")
+        << "set -g remain-on-exit on\nset -g status off\nset -g default-shell /bin/sh\n";
     const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
+                                (terminal_type.empty() ? "" : "TERM=" + terminal_type + " ") +
                                 Quoted(SPFRAME_BINARY) +
                                 "; echo $? > status.new; mv status.new status";
     Tmux("-f " + Quoted((folder_ / "tmux.conf").string()) + " new-session -d -x " +
@@ -114,7 +116,7 @@ class TmuxSession {
 
   const fs::path& Folder() const { return folder_; }
   std::string Tmux(const std::string& arguments) const {
-    return RunCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return RunCommand("env -u TMUX tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
   }
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
@@ -304,6 +306,43 @@ TEST_F(TerminalSession, InterruptionsEndTheRunWithStatusZero) {
     TmuxSession session(80, 24);
     ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
     row.end(session);
+    ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+    EXPECT_EQ(session.ExitStatus(), "0");
+  }
+}
+
+// A Ctrl-C typed ahead with the name waits in the terminal until the analysis
+// first looks at its input, and ends the run there: every file that was created
+// is still closed properly, and the report stays unwritten.
+TEST_F(TerminalSession, CtrlCDuringTheAnalysisClosesEveryFile) {
+  TmuxSession session(80, 24);
+  PlaceModel(session, "conformance/tiny-portal");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("model.spf");
+  session.Press("Enter C-c");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_EQ(session.ExitStatus(), "0");
+  for (const std::string& name : kOutputs) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(session.Folder() / name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\x1a');
+  }
+  const fs::path expected = fs::path(SPFRAME_TEST_DATA) / "conformance/tiny-portal/expected";
+  EXPECT_LT(ReadBytes(session.Folder() / "femkek.txt").size(),
+            ReadBytes(expected / "femkek.txt").size());
+}
+
+// A terminal that curses cannot drive as a screen gets the stream backend, which
+// writes the lines one after another without their columns; the end of input ends
+// the run.
+TEST_F(TerminalSession, UndrivableTerminalFallsBackToTheStream) {
+  for (const char* type : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(type);
+    TmuxSession session(80, 24, type);
+    ASSERT_TRUE(session.WaitForText(kPrompt)) << session.Screen();
+    EXPECT_NE(session.Screen().find("\n" + kTitle), std::string::npos) << session.Screen();
+    session.Press("C-d");
     ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
     EXPECT_EQ(session.ExitStatus(), "0");
   }

@@ -10,6 +10,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 #include "console/terminal_signals.h"
 
@@ -45,6 +46,13 @@ short CursesColourOf(int index) {
                             (rgb.blue ? COLOR_BLUE : 0));
 }
 
+// A terminal without cursor addressing (TERM=dumb) cannot hold a positioned
+// screen; such a terminal is left to the stream backend.
+bool CanAddressCursor() {
+  const char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open() {
@@ -56,10 +64,16 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open() {
     RestoreSignalHandlers();
     return nullptr;
   }
+  set_term(screen);
+  if (!CanAddressCursor()) {
+    endwin();
+    delscreen(screen);
+    RestoreSignalHandlers();
+    return nullptr;
+  }
   std::unique_ptr<TerminalScreen> terminal(new TerminalScreen());
   terminal->handle_ = std::make_unique<ScreenHandle>(ScreenHandle{screen});
   terminal->open_ = true;
-  set_term(screen);
   raw();
   noecho();
   nonl();
