@@ -85,7 +85,19 @@ std::vector<double> TestValues() {
     } while (!std::isfinite(x) || x == 0.0);
     values.push_back(i % 2 == 0 ? x : -x);
   }
+  for (int i = 0; i < 3000; ++i) {  // the magnitudes of real results, 1e-30 .. 1e30
+    const double mantissa = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
+    const double x = std::ldexp(mantissa, static_cast<int>(random() % 200) - 100);
+    values.push_back(i % 2 == 0 ? x : -x);
+  }
   for (int i = 1; i <= 200; ++i) values.push_back(std::ldexp(1.0, -i));  // exact ties
+  for (int i = 0; i <= 64; ++i) values.push_back(std::ldexp(1.0, i));
+  for (int k = -40; k <= 40; ++k) {  // powers of ten and their neighbours
+    const double p = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300)});
+  }
+  for (int i = 1; i <= 2000; i += 7)
+    values.push_back(static_cast<double>(i) * 0.5);  // ties of integers
   return values;
 }
 

@@ -1,7 +1,10 @@
 #include "textio/number_digits.h"
 
+#include <bit>
 #include <cassert>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,23 +44,35 @@ Guard ReadGuard(const char* guard) {
   return g > 500 ? Guard::kUp : Guard::kDown;
 }
 
-// The digit `index` places after the first significant digit of x's exact
-// expansion. A double has at most 767 significant digits, so 800 are exact.
-[[gnu::noinline]] bool ExactSignificantRoundsUp(double x, int index) {
-  constexpr int kDigits = 800;
-  if (index >= kDigits) return false;
-  char buf[kDigits + 16];
-  std::snprintf(buf, sizeof buf, "%.*e", kDigits, x);
+// The number of digits after the point in x's exact decimal expansion: with
+// x = m * 2^q and m odd there are max(0, -q) of them (0.375 = 3 * 2^-3 has 3).
+int FractionDigits(double x) {
+  int q = 0;
+  const double m = std::frexp(x, &q);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
+  q = q - 53 + std::countr_zero(mantissa);
+  return q < 0 ? -q : 0;
+}
+
+// Whether the digit `index` places after the first significant digit of x's exact
+// expansion is 5 or more; `exponent` is the power of ten of the first digit. The
+// expansion has exponent + 1 + FractionDigits(x) significant digits (at most 767),
+// and printf writes them all exactly when asked for no more.
+[[gnu::noinline]] bool ExactSignificantRoundsUp(double x, int index, int exponent) {
+  const int count = exponent + 1 + FractionDigits(x);
+  if (index >= count) return false;
+  char buf[800];
+  std::snprintf(buf, sizeof buf, "%.*e", count - 1, x);
   return buf[index == 0 ? 0 : index + 1] >= '5';
 }
 
-// The digit `index` places after the point of x's exact expansion. A double has
-// at most 1074 fraction digits.
+// Whether the digit `index` places after the point of x's exact expansion is 5 or
+// more (at most 309 integer and 1074 fraction digits).
 [[gnu::noinline]] bool ExactFractionRoundsUp(double x, int index) {
-  constexpr int kDigits = 1080;
-  if (index >= kDigits) return false;
-  char buf[kDigits + 330];
-  std::snprintf(buf, sizeof buf, "%.*f", kDigits, x);
+  const int count = FractionDigits(x);
+  if (index >= count) return false;
+  char buf[1400];
+  std::snprintf(buf, sizeof buf, "%.*f", count, x);
   const char* point = std::strchr(buf, '.');
   assert(point != nullptr);
   return point[1 + index] >= '5';
@@ -87,6 +102,7 @@ int ParseExponent(const char* p) {
 
 int RoundSignificant(double x, int n, char* out) {
   assert(x > 0.0 && n >= 0);
+  if (int exponent = 0; FastRoundSignificant(x, n, out, exponent)) return exponent;
   const auto width = static_cast<std::size_t>(n) + 16;
   Scratch scratch(width);
   char* buf = scratch.data();
@@ -106,7 +122,7 @@ int RoundSignificant(double x, int n, char* out) {
       up = true;
       break;
     case Guard::kExact:
-      up = ExactSignificantRoundsUp(x, n);
+      up = ExactSignificantRoundsUp(x, n, exponent);
       break;
   }
   if (n == 0) return up ? exponent + 1 : exponent;

@@ -12,6 +12,10 @@ namespace textio::digits {
 // 0.6 gives 0 and 0.4 gives -1.
 int RoundSignificant(double x, int n, char* out);
 
+// RoundSignificant in 128-bit integer arithmetic, for 1 <= n <= 17 and values
+// whose scaling fits; false (and nothing written) where it does not apply.
+bool FastRoundSignificant(double x, int n, char* out, int& exponent);
+
 // Rounds x (positive, finite) to a digits after the point. Writes the integer
 // digits (none when the integer part is zero), then the a fraction digits, into
 // out (at least 311 + a chars) and returns how many integer digits it wrote.

@@ -130,7 +130,14 @@ NumberPattern::NumberPattern(std::string_view pattern) {
   before_tabs_ = before_.find('\t') != std::string::npos;
   after_tabs_ = after_.find('\t') != std::string::npos;
   const auto digits = static_cast<std::size_t>(field_.before_point + field_.after_point);
-  max_field_ = digits + (field_.exponent ? 16 : 4) + kMaxNumberText;
+  max_field_ = digits + (field_.exponent ? 16 : 4 + kMaxNumberText);
+  if (field_.exponent) {
+    zero_double_.resize(max_field_);
+    zero_double_.resize(static_cast<std::size_t>(WriteExponentForm(0.0, 'D', zero_double_.data()) -
+                                                 zero_double_.data()));
+    zero_single_ = zero_double_;
+    zero_single_[zero_single_.find('D')] = 'E';
+  }
 }
 
 void NumberPattern::Append(double value, std::string& out, std::size_t column) const {
@@ -146,6 +153,11 @@ void NumberPattern::AppendValue(T value, std::string& out, std::size_t column) c
   if (!std::isfinite(value)) common::Raise(ErrorNumber::Overflow);
   const std::size_t start = out.size();
   AppendLiteral(before_, before_tabs_, out, start, column);
+  if (field_.exponent && value == 0) {
+    out.append(std::is_same_v<T, float> ? zero_single_ : zero_double_);
+    AppendLiteral(after_, after_tabs_, out, start, column);
+    return;
+  }
   const std::size_t field = out.size();
   out.resize(field + max_field_);
   char* const p = out.data() + field;

@@ -58,6 +58,8 @@ class NumberPattern {
   bool after_tabs_ = false;
   Field field_;
   std::size_t max_field_ = 0;  // the widest text the field can write
+  std::string zero_double_;    // the exponent field for a zero, letter "D"
+  std::string zero_single_;    // and letter "E"
 
   template <class T>
   void AppendValue(T value, std::string& out, std::size_t column) const;
