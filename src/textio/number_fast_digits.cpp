@@ -1,5 +1,4 @@
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "textio/number_digits.h"
@@ -23,6 +22,11 @@ constexpr std::uint64_t kPow5[kMaxPower + 1] = {
     Power(5, 12), Power(5, 13), Power(5, 14), Power(5, 15), Power(5, 16), Power(5, 17),
     Power(5, 18), Power(5, 19), Power(5, 20), Power(5, 21), Power(5, 22), Power(5, 23),
     Power(5, 24), Power(5, 25), Power(5, 26), Power(5, 27)};
+
+constexpr std::uint64_t kPow10[18] = {
+    Power(10, 0),  Power(10, 1),  Power(10, 2),  Power(10, 3),  Power(10, 4),  Power(10, 5),
+    Power(10, 6),  Power(10, 7),  Power(10, 8),  Power(10, 9),  Power(10, 10), Power(10, 11),
+    Power(10, 12), Power(10, 13), Power(10, 14), Power(10, 15), Power(10, 16), Power(10, 17)};
 
 int BitWidth(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -73,12 +77,19 @@ bool DivideByPowerOf10(std::uint64_t m, int q, int s, Wide& whole, bool& up) {
 
 bool FastRoundSignificant(double x, int n, char* out, int& exponent) {
   if (n < 1 || n > 17) return false;
-  int binary = 0;
-  const double fraction = std::frexp(x, &binary);  // x = fraction * 2^binary
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int q = binary - 53;
-  const std::uint64_t low = Power(10, n - 1);
-  const std::uint64_t high = low * 10;
+  // x = m * 2^q with 2^(binary - 1) <= x < 2^binary.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int q = -1074;
+  int binary = static_cast<int>(std::bit_width(m)) - 1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    q = biased - 1075;
+    binary = biased - 1022;
+  }
+  const std::uint64_t low = kPow10[n - 1];
+  const std::uint64_t high = kPow10[n];
   // floor(log10(2^(binary - 1))) is E or E - 1, as 2^(binary - 1) <= x < 2^binary.
   int e = ((binary - 1) * 78913) >> 18;
   Wide whole = 0;
