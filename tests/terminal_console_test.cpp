@@ -54,6 +54,7 @@ TEST(ConsoleChoice, FollowsTheRuleForEveryCombinationThatMatters) {
 const std::string kTitle =
     "\u6709\u9650\u8981\u7d20\u6cd5\u306b\u3088\u308b\u9aa8\u7d44\u69cb"
     "\u9020\u306e\u89e3\u6790";
+const std::string kSubtitle = "\uff13\uff1a\u7acb\u4f53\u30e9\u30fc\u30e1\u30f3";
 const std::string kPrompt =
     "\u30c7\u30fc\u30bf\u30d5\u30a1\u30a4\u30eb\u3092\u5165\u529b\u3057"
     "\u3066\u4e0b\u3055\u3044(\u62e1\u5f35\u5b50\u5171)\uff1a";
@@ -129,6 +130,8 @@ class TmuxSession {
     return row < rows.size() ? rows[row] : std::string();
   }
   std::string Screen() const { return Tmux("capture-pane -p"); }
+  // The screen with its colours as terminal escape sequences.
+  std::string ColouredScreen() const { return Tmux("capture-pane -p -e"); }
   std::string Cursor() const { return Trimmed(Tmux("display -p '#{cursor_x},#{cursor_y}'")); }
   void Type(const std::string& text) const { Tmux("send-keys -l " + Quoted(text)); }
   void Press(const std::string& keys) const { Tmux("send-keys " + keys); }
@@ -189,8 +192,34 @@ TEST_F(TerminalSession, TitleAndPromptStandWhereTheProgramPutsThem) {
   TmuxSession session(80, 24);
   ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
   EXPECT_EQ(session.Row(2), std::string(6, ' ') + kTitle);
-  EXPECT_EQ(session.Row(4).substr(0, 6), std::string(6, ' '));
+  EXPECT_EQ(session.Row(4), std::string(6, ' ') + kSubtitle);
   EXPECT_EQ(session.Row(10), std::string(10, ' ') + kPrompt + "?");
+  session.Press("C-c");
+  EXPECT_TRUE(session.WaitForEnd());
+}
+
+struct ColourRow {
+  const char* name;
+  std::string sequence;  // the bright foreground of tmux: 90 + the curses colour
+  std::string text;
+};
+
+// Each screen colour index reaches the terminal as the colour of its bits (0 blue,
+// 1 red, 2 green), in the bright set so that every channel is full.
+TEST_F(TerminalSession, ScreenColoursReachTheTerminal) {
+  TmuxSession session(80, 24, "tmux-256color");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  const std::string shown = session.ColouredScreen();
+  const ColourRow rows[] = {
+      {"6 yellow title", "\x1b[93m", kTitle},
+      {"3 magenta subtitle", "\x1b[95m", kSubtitle},
+      {"5 cyan prompt", "\x1b[96m", kPrompt},
+      {"7 white input", "\x1b[97m", "?"},
+  };
+  for (const ColourRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NE(shown.find(row.sequence + row.text), std::string::npos) << shown;
+  }
   session.Press("C-c");
   EXPECT_TRUE(session.WaitForEnd());
 }

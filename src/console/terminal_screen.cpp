@@ -99,21 +99,27 @@ void TerminalScreen::Close() {
   endwin();
 }
 
-// One pair per colour index 0..7 (pair index + 1), foreground on black; with 16
-// colours the bright set gives the full channel values (black stays black).
+// One pair per colour index 0..7 (pair index + 1), foreground on black. The
+// colours are full only in the bright set: with 16 colours or more the pairs use
+// it (black stays black), with 8 the colours are drawn bold, which most
+// terminals show bright. Example: index 6 (yellow) -> pair 7 = colour 11 on 0.
 void TerminalScreen::SetUpColours() {
   if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 9) return;
   colours_ = true;
+  bold_for_bright_ = COLORS < 16;
   for (int index = 0; index < 8; ++index) {
     short colour = CursesColourOf(index);
-    if (COLORS >= 16 && colour != COLOR_BLACK) colour = static_cast<short>(colour + 8);
+    if (!bold_for_bright_ && colour != COLOR_BLACK) colour = static_cast<short>(colour + 8);
     init_pair(static_cast<short>(index + 1), colour, COLOR_BLACK);
   }
-  bkgdset(static_cast<chtype>(' ') | static_cast<chtype>(AttributeOf(7)));
+  bkgdset(static_cast<chtype>(' ') | static_cast<chtype>(COLOR_PAIR(8)));
 }
 
 int TerminalScreen::AttributeOf(int colour) const {
-  return colours_ ? static_cast<int>(COLOR_PAIR(colour % 8 + 1)) : A_NORMAL;
+  if (!colours_) return A_NORMAL;
+  const int n = colour % 8;
+  const int bold = bold_for_bright_ && n != 0 ? static_cast<int>(A_BOLD) : 0;
+  return static_cast<int>(COLOR_PAIR(n + 1)) | bold;
 }
 
 bool TerminalScreen::TooSmall() const { return LINES < kRows || COLS < kColumns; }

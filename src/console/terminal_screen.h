@@ -60,6 +60,7 @@ class TerminalScreen {
   std::unique_ptr<ScreenHandle> handle_;
   GlyphCache glyphs_;
   bool colours_ = false;
+  bool bold_for_bright_ = false;
   bool open_ = false;
   bool input_gone_ = false;
   int quick_failures_ = 0;
