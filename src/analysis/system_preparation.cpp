@@ -36,13 +36,14 @@ void Restrain(std::int32_t d, float n, GlobalStiffnessTable& k, common::Table<do
 }
 
 void FillLoadsAndSupports(const FrameModel& model, float n, GlobalStiffnessTable& k,
-                          common::Table<double>& load) {
+                          common::Table<double>& load, console::ConsoleWindow& console) {
   float v = 1;
   do {
     for (int c = 1; c <= 6; ++c) load(DofIndex(v, c)) = model.load[c - 1].At(v);
     for (int c = 1; c <= 6; ++c) {
       if (model.restraint[c - 1].At(v) != 0) Restrain(DofIndex(v, c), n, k, load);
     }
+    console.CheckMessages();
     v = StoreSingle(static_cast<ld>(v) + 1);
   } while (v <= model.node_count);
 }
@@ -51,7 +52,7 @@ void FillLoadsAndSupports(const FrameModel& model, float n, GlobalStiffnessTable
 // square tiles: GlobalStiffness is contiguous along its second subscript, S along
 // its first, and tiles keep both sides in cache.
 void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& load, float n,
-                    std::int32_t rhs, AugmentedSystem& s) {
+                    std::int32_t rhs, AugmentedSystem& s, console::ConsoleWindow& console) {
   constexpr std::int32_t kTile = 64;
   std::int32_t last = 0;
   while (Within(last + 1, n)) ++last;
@@ -63,6 +64,7 @@ void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& 
         const double* row = k.Row(u);
         for (std::int32_t e = e0; e <= e1; ++e) s.Slice(e)[u] = row[e];
       }
+      console.CheckMessages();
     }
   }
   for (std::int32_t e = 1; e <= last; ++e) s(rhs, e) = load(e);
@@ -97,8 +99,8 @@ void PrepareSystem(const FrameModel& model, StructureStiffness& k, AugmentedSyst
   load.Create(n);
   s.Create(static_cast<ld>(n) + 1, static_cast<ld>(n) + 1);
   const std::int32_t rhs = RoundToInt32(static_cast<ld>(n) + 1);
-  FillLoadsAndSupports(model, n, k.GlobalStiffness, load);
-  CopyIntoSystem(k.GlobalStiffness, load, n, rhs, s);
+  FillLoadsAndSupports(model, n, k.GlobalStiffness, load, console);
+  CopyIntoSystem(k.GlobalStiffness, load, n, rhs, s, console);
   FillEmptyEquations(n, rhs, s, console);
 }
 
