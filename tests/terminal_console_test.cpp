@@ -101,10 +101,12 @@ class TmuxSession {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "tmux.conf")
         << "set -g remain-on-exit on\nset -g status off\nset -g default-shell /bin/sh\n";
-    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
-                                (terminal_type.empty() ? "" : "TERM=" + terminal_type + " ") +
-                                Quoted(SPFRAME_BINARY) +
-                                "; echo $? > status.new; mv status.new status";
+    // The shell ignores SIGHUP so that it outlives a closed terminal and can still
+    // write the program's exit status.
+    const std::string program =
+        "trap '' HUP; env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
+        (terminal_type.empty() ? "" : "TERM=" + terminal_type + " ") + Quoted(SPFRAME_BINARY) +
+        "; echo $? > status.new; mv status.new status";
     Tmux("-f " + Quoted((folder_ / "tmux.conf").string()) + " new-session -d -x " +
          std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
          Quoted(folder_.string()) + " " + Quoted(program));
@@ -329,6 +331,7 @@ TEST_F(TerminalSession, InterruptionsEndTheRunWithStatusZero) {
       {"sigterm", [](const TmuxSession& s) { SignalProgram(s, SIGTERM); }},
       {"sigint", [](const TmuxSession& s) { SignalProgram(s, SIGINT); }},
       {"sighup", [](const TmuxSession& s) { SignalProgram(s, SIGHUP); }},
+      {"terminal closes", [](const TmuxSession& s) { s.Tmux("kill-server"); }},
   };
   for (const EndCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -365,6 +368,26 @@ TEST_F(TerminalSession, CtrlCDuringTheAnalysisClosesEveryFile) {
 // A terminal that curses cannot drive as a screen gets the stream backend, which
 // writes the lines one after another without their columns; the end of input ends
 // the run.
+// The terminal closing once the output files have been created: whether the
+// analysis had finished or not, every output file is closed with its 1A and the status is 0.
+TEST_F(TerminalSession, TerminalClosingDuringTheRunLosesNothing) {
+  TmuxSession session(80, 24);
+  PlaceModel(session, "conformance/tiny-portal");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("model.spf");
+  session.Press("Enter");
+  ASSERT_TRUE(TmuxSession::WaitFor([&] { return fs::exists(session.Folder() / "fem.txt"); }));
+  session.Tmux("kill-server");
+  ASSERT_TRUE(session.WaitForEnd());
+  EXPECT_EQ(session.ExitStatus(), "0");
+  for (const std::string& name : kOutputs) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(session.Folder() / name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\x1a');
+  }
+}
+
 TEST_F(TerminalSession, UndrivableTerminalFallsBackToTheStream) {
   for (const char* type : {"dumb", "no-such-terminal"}) {
     SCOPED_TRACE(type);
