@@ -141,6 +141,7 @@ TEST(FixedPattern, OtherFieldShapes) {
       {".##", 0.125, ".13"},      // no position for the "0"
       {".##", -0.125, "%-.125"},  // and none for the sign
       {"#.##", -0.5, "-.50"},
+      {"#", -0.4, "%-.4"},       // no position left for any digit
       {"+##.#", 1.25, " +1.3"},  // "+" marks zero and above
       {"+##.#", -1.25, " -1.3"},
       {"+##.#", 0.0, " +0.0"},
@@ -151,6 +152,20 @@ TEST(FixedPattern, OtherFieldShapes) {
     SCOPED_TRACE(row.pattern);
     EXPECT_EQ(textio::FormatWithPattern(row.pattern, row.value), row.text);
   }
+}
+
+// Fields wider than a double's 17 digits show its exact expansion:
+// 0.1 is held as 0.1000000000000000055511151231257827021181583404541015625.
+TEST(PatternWideFields, ShowTheExactDecimalExpansion) {
+  const std::string fraction(50, '#');
+  EXPECT_EQ(textio::FormatWithPattern("#." + fraction, 0.1),
+            "0.10000000000000000555111512312578270211815834045410");
+  EXPECT_EQ(textio::FormatWithPattern("##." + std::string(20, '#') + "^^^^", 0.1),
+            " 1.00000000000000005551D-01");
+  EXPECT_EQ(textio::FormatWithPattern("##." + std::string(60, '#') + "^^^^", 0.1),
+            " 1.000000000000000055511151231257827021181583404541015625000000D-01");
+  EXPECT_EQ(textio::FormatWithPattern(std::string(40, '#'), 1e30),
+            "         1000000000000000019884624838656");
 }
 
 // The report patterns put Shift-JIS text in front of the field: Ｎ is 82 6D, ＝ is

@@ -220,7 +220,7 @@ char* NumberPattern::WriteExponentForm(double value, char letter, char* p) const
 template <class T>
 char* NumberPattern::WriteFixedForm(T value, char* p) const {
   const double x = std::fabs(static_cast<double>(value));
-  const bool negative = value < T{0};
+  const bool negative = value < T{0};  // a negative zero counts as zero
   const bool signed_field = negative || field_.plus_sign;
   const int avail = field_.before_point - (signed_field ? 1 : 0);
   const int a = field_.after_point;
@@ -240,6 +240,9 @@ char* NumberPattern::WriteFixedForm(T value, char* p) const {
   } else {
     std::memset(d, '0', static_cast<std::size_t>(a));
   }
+  // A zero integer part is shown as "0" where a position is left for it, else
+  // only by its fraction digits; with neither the field cannot show the value.
+  overflow = overflow || (whole == 0 && avail == 0 && a == 0);
   if (overflow) {
     *p = '%';
     return p + FormatPrintForm(value, p + 1);  // its final blank is dropped
