@@ -93,8 +93,26 @@ long double Power10(int n) {
 }  // namespace
 
 NumberPattern::NumberPattern(std::string_view pattern) {
-  std::size_t i = ScanLiteral(pattern, 0, before_);
-  if (i == pattern.size()) common::Raise(ErrorNumber::InvalidArgument);
+  const std::size_t field = ScanLiteral(pattern, 0, before_);
+  if (field == pattern.size()) common::Raise(ErrorNumber::InvalidArgument);
+  ScanLiteral(pattern, ParseField(pattern, field), after_);
+  before_tabs_ = before_.find('\t') != std::string::npos;
+  after_tabs_ = after_.find('\t') != std::string::npos;
+  const auto digits = static_cast<std::size_t>(field_.before_point + field_.after_point);
+  max_field_ = digits + (field_.exponent ? 16 : 4 + kMaxNumberText);
+  if (field_.exponent) {
+    zero_double_.resize(max_field_);
+    char* const zero = zero_double_.data();
+    zero_double_.resize(static_cast<std::size_t>(WriteExponentForm(0.0, 'D', zero) - zero));
+    zero_single_ = zero_double_;
+    zero_single_[zero_single_.find('D')] = 'E';
+  }
+}
+
+// Reads the field that starts at pattern[i] and returns where it ends: "+" or
+// "**", then "#" with at most one ".", then maybe "^^^^" or "^^^^^". A string
+// field ("!", "&", "@", "\ \") raises 13.
+std::size_t NumberPattern::ParseField(std::string_view pattern, std::size_t i) {
   const char first = pattern[i];
   if (first == '!' || first == '&' || first == '@' || first == '\\') {
     common::Raise(ErrorNumber::TypeMismatch);
@@ -121,23 +139,13 @@ NumberPattern::NumberPattern(std::string_view pattern) {
   if (rest.starts_with("^^^^^")) {
     field_.exponent = true;
     field_.exponent_digits = 3;
-    i += 5;
-  } else if (rest.starts_with("^^^^")) {
+    return i + 5;
+  }
+  if (rest.starts_with("^^^^")) {
     field_.exponent = true;
-    i += 4;
+    return i + 4;
   }
-  ScanLiteral(pattern, i, after_);
-  before_tabs_ = before_.find('\t') != std::string::npos;
-  after_tabs_ = after_.find('\t') != std::string::npos;
-  const auto digits = static_cast<std::size_t>(field_.before_point + field_.after_point);
-  max_field_ = digits + (field_.exponent ? 16 : 4 + kMaxNumberText);
-  if (field_.exponent) {
-    zero_double_.resize(max_field_);
-    zero_double_.resize(static_cast<std::size_t>(WriteExponentForm(0.0, 'D', zero_double_.data()) -
-                                                 zero_double_.data()));
-    zero_single_ = zero_double_;
-    zero_single_[zero_single_.find('D')] = 'E';
-  }
+  return i;
 }
 
 void NumberPattern::Append(double value, std::string& out, std::size_t column) const {

@@ -61,6 +61,7 @@ class NumberPattern {
   std::string zero_double_;    // the exponent field for a zero, letter "D"
   std::string zero_single_;    // and letter "E"
 
+  std::size_t ParseField(std::string_view pattern, std::size_t at);
   template <class T>
   void AppendValue(T value, std::string& out, std::size_t column) const;
   char* WriteExponentForm(double value, char letter, char* p) const;
