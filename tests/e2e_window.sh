@@ -8,6 +8,11 @@
 #    1A, the report equal to the expected one.
 # 2. The X server dies while the box of an inconsistent system is up: the run
 #    still closes its files (each ends with 1A) and exits with status 0.
+# 3. The window is closed (WM_DELETE_WINDOW, as a window manager sends it) while
+#    the prompt waits: the run ends at once with status 0 and writes no file.
+# 4. The window is closed during the analysis of a 500-node model (made by
+#    frame_model_gen, when it has been built): the run ends before the report
+#    with status 0 and every file closed.
 
 set -u
 binary=$1
@@ -40,10 +45,10 @@ start_server() {
   export DISPLAY=:$(head -n1 "$fd_file")
 }
 
-# Starts the program in a scratch folder holding the model of a case; sets run
-# and program_pid.
+# Starts the program in a new scratch folder $2 holding the model of case $1; sets
+# run and program_pid.
 start_program() {
-  run=$scratch/$1
+  run=$scratch/runs/$2
   mkdir -p "$run"
   cp "$data/$1/model.spf" "$run/"
   (cd "$run" && env -u QT_QPA_PLATFORM "$binary" </dev/null >"$run/stdout" 2>"$run/stderr"
@@ -91,10 +96,39 @@ same_as_expected() {
   cmp "$run/$2" "$data/$1/expected/$2" || fail "$2 differs from the expected $1 output"
 }
 
+# Sends WM_DELETE_WINDOW to window $1, as the close box of a window manager does.
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, struct, sys
+xcb = ctypes.CDLL("libxcb.so.1")
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+xcb.xcb_intern_atom.restype = ctypes.c_uint
+xcb.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
+xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(ctypes.c_uint32)
+xcb.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+xcb.xcb_send_event_checked.restype = ctypes.c_uint
+xcb.xcb_send_event_checked.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32,
+                                       ctypes.c_uint32, ctypes.c_char_p]
+xcb.xcb_request_check.restype = ctypes.c_void_p
+xcb.xcb_request_check.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+connection = xcb.xcb_connect(None, None)
+def atom(name):
+    cookie = xcb.xcb_intern_atom(connection, 0, len(name), name)
+    return xcb.xcb_intern_atom_reply(connection, cookie, None)[2]
+window = int(sys.argv[1])
+# A client message: type 33, format 32, the window, WM_PROTOCOLS, WM_DELETE_WINDOW.
+event = struct.pack("<BBHII5I", 33, 32, 0, window, atom(b"WM_PROTOCOLS"),
+                    atom(b"WM_DELETE_WINDOW"), 0, 0, 0, 0)
+cookie = xcb.xcb_send_event_checked(connection, 0, window, 0, event)
+sys.exit(1 if xcb.xcb_request_check(connection, cookie) else 0)
+PY
+}
+
 caption_error=$(printf '\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc')  # エラー
 
 start_server one
-start_program tiny-portal
+start_program tiny-portal missing-then-portal
 main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
 type_into "$main" missing.spf
 box=$(window_named "$caption_error") || fail "no message box for a missing file"
@@ -106,7 +140,7 @@ same_as_expected tiny-portal femkek.txt
 echo "passed: a missing name, then the portal model"
 
 start_server two
-start_program inconsistent-axial
+start_program inconsistent-axial display-lost
 main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
 type_into "$main" model.spf
 window_named "$caption_error" >/dev/null || fail "no message box for the inconsistent system"
@@ -115,3 +149,36 @@ wait_for_end
 check_closed_files
 same_as_expected inconsistent-axial fem.txt
 echo "passed: the display went away during the message box"
+
+if ! command -v python3 >/dev/null; then
+  echo "skipped: closing the window (python3 is not installed)"
+  exit 0
+fi
+
+start_server three
+start_program tiny-portal closed-at-prompt
+main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
+close_window "$main" || fail "the close message was not sent"
+wait_for_end
+[ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") after a close"
+ls "$run"/fem*.txt >/dev/null 2>&1 && fail "files were written after a close at the prompt"
+echo "passed: closing the window at the prompt"
+
+generator=$(dirname "$binary")/bench/frame_model_gen
+if [ ! -x "$generator" ]; then
+  echo "skipped: closing during the analysis (frame_model_gen has not been built)"
+  exit 0
+fi
+data=$scratch/models
+mkdir -p "$data/long"
+"$generator" 4 4 19 "$data/long/model.spf" >/dev/null || fail "frame_model_gen failed"
+start_server four
+start_program long closed-in-analysis
+main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
+type_into "$main" model.spf
+sleep 0.15
+close_window "$main" || fail "the close message was not sent"
+wait_for_end
+check_closed_files
+[ "$(stat -c %s "$run/femkek.txt")" = 1 ] || fail "the run went on to the report after the close"
+echo "passed: closing the window during the analysis"
