@@ -8,6 +8,7 @@
 // lines.txt and expected/.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -76,8 +77,7 @@ class ConformanceTest : public ::testing::TestWithParam<fs::path> {
  protected:
   void SetUp() override {
     work_ = fs::temp_directory_path() /
-            ("spframe-case-" + GetParam().filename().string() + "-" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            ("spframe-case-" + GetParam().filename().string() + "-" + std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_);
   }

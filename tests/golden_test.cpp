@@ -4,6 +4,7 @@
 // cases is the conformance test's; this one says why those bytes are right.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,7 +28,8 @@ using Report = std::map<std::pair<std::string, int>, double>;
 
 Report RunCase(const std::string& name) {
   const fs::path dir = fs::path(SPFRAME_TEST_DATA) / name;
-  const fs::path work = fs::temp_directory_path() / ("spframe-golden-" + name);
+  const fs::path work =
+      fs::temp_directory_path() / ("spframe-golden-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
   fs::copy_file(dir / "model.spf", work / "model.spf");
