@@ -33,8 +33,9 @@ class Scratch {
 // to_chars rounds correctly (half to even) to the digits it is asked for. Asked
 // for three guard digits beyond the rounding position, it decides the rounding
 // of the exact value unless the guard reads "500": then the exact value lies
-// within half a unit of the guard's last digit of the halfway point, and only the
-// exact expansion can tell. A guard of "000" after a carry is sound: the exact
+// within half a unit of the last guard digit from the halfway point, and only
+// the exact expansion can tell (1.1249996 and 1.1250004 to three digits both
+// read "1.12500"). A guard of "000" after a carry is sound: the exact
 // next digit was 9, and the carry already gave the rounded-up digits.
 enum class Guard { kDown, kUp, kExact };
 
