@@ -9,7 +9,8 @@
 # 2. The X server dies while the box of an inconsistent system is up: the run
 #    still closes its files (each ends with 1A) and exits with status 0.
 # 3. The window is closed (WM_DELETE_WINDOW, as a window manager sends it) while
-#    the prompt waits: the run ends at once with status 0 and writes no file.
+#    the prompt waits, and again while a message box is up: each run ends at
+#    once with status 0 and writes no file.
 # 4. The window is closed during the analysis of a 500-node model (made by
 #    frame_model_gen, when it has been built): the run ends before the report
 #    with status 0 and every file closed.
@@ -57,11 +58,12 @@ start_program() {
   pids+=("$program_pid")
 }
 
-# Prints the id of the first window whose name is exactly $1, waiting up to 10 s.
-# The names are compared here, since xdotool's search misses non-Latin names.
+# Prints the id of the first window whose name is exactly $1, looking $2 times
+# (200 unless told: 10 s). The names are compared here, since xdotool's search
+# misses non-Latin names.
 window_named() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq "${2:-200}"); do
     for id in $(xdotool search --name . 2>/dev/null); do
       [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
     done
@@ -163,6 +165,15 @@ wait_for_end
 [ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") after a close"
 ls "$run"/fem*.txt >/dev/null 2>&1 && fail "files were written after a close at the prompt"
 echo "passed: closing the window at the prompt"
+
+start_program tiny-portal closed-under-box
+main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
+type_into "$main" missing.spf
+window_named "$caption_error" >/dev/null || fail "no message box for a missing file"
+close_window "$main" || fail "the close message was not sent"
+wait_for_end
+[ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") after a close"
+echo "passed: closing the window while a message box is up"
 
 generator=$(dirname "$binary")/bench/frame_model_gen
 if [ ! -x "$generator" ]; then
