@@ -1,6 +1,7 @@
 #include "console/terminal_screen.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -46,16 +47,22 @@ short CursesColourOf(int index) {
                             (rgb.blue ? COLOR_BLUE : 0));
 }
 
-// A terminal without cursor addressing (TERM=dumb) cannot hold a positioned
-// screen; such a terminal is left to the stream backend.
-bool CanAddressCursor() {
+// True when $TERM names a terminal type that curses knows and that can address
+// the cursor: a terminal without it (TERM=dumb) cannot hold a positioned screen.
+// Tested on its own before newterm, which leaks its screen when it fails.
+bool TerminalTypeUsable() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
   const char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  const bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return usable;
 }
 
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open() {
+  if (!TerminalTypeUsable()) return nullptr;
   SetUpCharacterType();
   // Installed before curses starts, so that curses leaves these signals to us.
   InstallSignalHandlers();
@@ -65,12 +72,6 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open() {
     return nullptr;
   }
   set_term(screen);
-  if (!CanAddressCursor()) {
-    endwin();
-    delscreen(screen);
-    RestoreSignalHandlers();
-    return nullptr;
-  }
   std::unique_ptr<TerminalScreen> terminal(new TerminalScreen());
   terminal->handle_ = std::make_unique<ScreenHandle>(ScreenHandle{screen});
   terminal->open_ = true;
