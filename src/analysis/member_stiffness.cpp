@@ -167,7 +167,6 @@ void FormLocalStiffness(const MemberGeometry& geometry, const StiffnessTerms& te
 
 void MemberLocalStiffness(const FrameModel& model, float member, MemberGeometry& geometry,
                           Matrix12& k) {
-  k.Clear();
   const NodeTables& node = model.node;
   const float i = model.member.first_node.At(member);
   const float j = model.member.second_node.At(member);
