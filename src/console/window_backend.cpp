@@ -25,7 +25,11 @@ WindowConsole* live_console = nullptr;
 
 void CloseFilesAtExit() {
   if (WindowConsole* console = std::exchange(live_console, nullptr)) {
-    console->DisplayLost();
+    try {
+      console->DisplayLost();
+    } catch (...) {
+      // A file that cannot be closed now cannot be reported either: no window.
+    }
     _exit(0);
   }
 }
@@ -51,6 +55,7 @@ constexpr std::size_t kTypeaheadLimit = kMaxInputBytes + 1;
 }  // namespace
 
 WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)) {
+  Arm(this);
   widget_->setWindowTitle(QStringLiteral("QUOLMAR"));
   widget_->setWindowIcon(FrameIcon());
   widget_->SetStrokeHandler([this](const KeyStroke& stroke) { OnStroke(stroke); });
@@ -58,7 +63,6 @@ WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)
     if (waiting_) waiting_->quit();
   });
   PlaceWindow();
-  Arm(this);
 }
 
 WindowConsole::~WindowConsole() { Disarm(this); }
