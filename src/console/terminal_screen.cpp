@@ -34,9 +34,11 @@ constexpr int kQuickFailuresForGone = 20;
 // the number text of the files must keep its decimal point whatever the locale.
 // A locale that is not UTF-8 falls back to C.UTF-8, since the screen is drawn as
 // UTF-8.
-void SetUpCharacterType() {
+// False when no UTF-8 character type can be had at all.
+bool SetUpCharacterType() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 // The curses colour of a screen colour index: the screen's bits are 0 blue,
@@ -62,8 +64,7 @@ bool TerminalTypeUsable() {
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open() {
-  if (!TerminalTypeUsable()) return nullptr;
-  SetUpCharacterType();
+  if (!TerminalTypeUsable() || !SetUpCharacterType()) return nullptr;
   // Installed before curses starts, so that curses leaves these signals to us.
   InstallSignalHandlers();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
