@@ -5,7 +5,7 @@
 // exist) and an optional screen.txt (UTF-8 lines that must appear, in this order,
 // among the lines the stream console writes). Cases are the folders under
 // tests/data/conformance/ and the folders directly under tests/data/ that hold
-// lines.txt and expected/.
+// lines.txt and expected/. The bundled examples are run the same way.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,6 +73,28 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
          std::to_string(want.size()) + " and " + std::to_string(got.size());
 }
 
+// Each of the four files as expected/ holds it, byte for byte; a file that
+// expected/ lacks must not exist.
+void ExpectSameOutputs(const fs::path& expected, const fs::path& work) {
+  for (const char* name : kOutputFiles) {
+    SCOPED_TRACE(name);
+    const bool want = fs::exists(expected / name);
+    const bool got = fs::exists(work / name);
+    if (!want) {
+      EXPECT_FALSE(got) << name << " exists but must not";
+      continue;
+    }
+    if (!got) {
+      ADD_FAILURE() << name << " is missing";
+      continue;
+    }
+    const std::string want_text = ReadFile(expected / name);
+    const std::string got_text = ReadFile(work / name);
+    if (want_text != got_text)
+      ADD_FAILURE() << name << ": " << FirstDifference(want_text, got_text);
+  }
+}
+
 class ConformanceTest : public ::testing::TestWithParam<fs::path> {
  protected:
   void SetUp() override {
@@ -107,24 +129,7 @@ class ConformanceTest : public ::testing::TestWithParam<fs::path> {
 
 TEST_P(ConformanceTest, OutputFilesMatchByteForByte) {
   const std::string screen = Run();
-  const fs::path expected = GetParam() / "expected";
-  for (const char* name : kOutputFiles) {
-    SCOPED_TRACE(name);
-    const bool want = fs::exists(expected / name);
-    const bool got = fs::exists(work_ / name);
-    if (!want) {
-      EXPECT_FALSE(got) << name << " exists but must not";
-      continue;
-    }
-    if (!got) {
-      ADD_FAILURE() << name << " is missing";
-      continue;
-    }
-    const std::string want_text = ReadFile(expected / name);
-    const std::string got_text = ReadFile(work_ / name);
-    if (want_text != got_text)
-      ADD_FAILURE() << name << ": " << FirstDifference(want_text, got_text);
-  }
+  ExpectSameOutputs(GetParam() / "expected", work_);
   if (fs::exists(GetParam() / "screen.txt")) {
     const std::vector<std::string> lines = SplitLines(screen);
     auto at = lines.begin();
@@ -150,6 +155,56 @@ TEST(ConformanceCasesTest, SharedCasesAreFound) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConformanceTest, ::testing::ValuesIn(FindCases()),
                          [](const ::testing::TestParamInfo<fs::path>& row) {
                            std::string name = row.param.filename().string();
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The bundled examples: examples/<name>.spf with the outputs of its run in
+// examples/<name>-out/, kept in step with the program.
+std::vector<std::string> FindExamples() {
+  std::vector<std::string> names;
+  const fs::path root = fs::path(SPFRAME_SOURCE_DIR) / "examples";
+  if (!fs::is_directory(root)) return names;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.path().extension() != ".spf") continue;
+    const std::string name = entry.path().stem().string();
+    if (fs::is_directory(root / (name + "-out"))) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ExampleTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleTest, OutputsAreThoseOfTheProgram) {
+  const fs::path root = fs::path(SPFRAME_SOURCE_DIR) / "examples";
+  const std::string model = GetParam() + ".spf";
+  const fs::path work = fs::temp_directory_path() /
+                        ("spframe-example-" + GetParam() + "-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  fs::copy_file(root / model, work / model);
+  const std::string command = "cd '" + work.string() + "' && printf '%s\\n' '" + model +
+                              "' | timeout 300 '" SPFRAME_BINARY "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  ExpectSameOutputs(root / (GetParam() + "-out"), work);
+  fs::remove_all(work);
+}
+
+TEST(ExampleCasesTest, PortalFrameIsBundled) {
+  const std::vector<std::string> names = FindExamples();
+  EXPECT_NE(std::find(names.begin(), names.end(), "portal"), names.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(FindExamples()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                           std::string name = row.param;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
