@@ -65,6 +65,7 @@ const std::string kNotAFrameFile =
     "\u7acb\u4f53\u30e9\u30fc\u30e1\u30f3\u7528\u306e\u30c7\u30fc"
     "\u30bf\u30d5\u30a1\u30a4\u30eb\u3067\u306f\u3042\u308a\u307e"
     "\u305b\u3093\u3002";
+const std::string kCannotSolve = "\u89e3\u3051\u307e\u305b\u3093";
 const std::string kStopMark = "\u00d7";
 const std::string kOutputs[] = {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"};
 
@@ -317,6 +318,28 @@ void SignalProgram(const TmuxSession& session, int number) {
   const int id = session.ProgramId();
   ASSERT_GT(id, 1) << "the program's process was not found";
   kill(id, number);
+}
+
+// An error other than a missing file shows "解けません"; dismissing it ends the
+// run, and the files opened so far are closed with their 1A.
+TEST_F(TerminalSession, FatalErrorBoxEndsTheRunWhenDismissed) {
+  TmuxSession session(80, 24);
+  PlaceModel(session, "conformance/fail-exists-femprt");
+  fs::copy_file(fs::path(SPFRAME_TEST_DATA) / "conformance/fail-exists-femprt/pre/femprt.txt",
+                session.Folder() / "femprt.txt");
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("model.spf");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText(kStopMark + "  " + kCannotSolve)) << session.Screen();
+  EXPECT_FALSE(session.Ended());
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_EQ(session.ExitStatus(), "0");
+  const fs::path expected = fs::path(SPFRAME_TEST_DATA) / "conformance/fail-exists-femprt/expected";
+  for (const char* name : {"fem.txt", "femprt.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadBytes(session.Folder() / name), ReadBytes(expected / name));
+  }
 }
 
 struct EndCase {
