@@ -184,6 +184,8 @@ void WindowConsole::ShowMessage(std::string_view caption, std::string_view text,
   QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
                   FromCp932(caption), FromCp932(text), QMessageBox::Ok, widget_.get());
   box.setWindowModality(Qt::NonModal);
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
   QEventLoop loop;
   QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
   waiting_ = &loop;
