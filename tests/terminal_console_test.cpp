@@ -145,7 +145,9 @@ class TmuxSession {
   // The program's process: the child of the pane's shell.
   int ProgramId() const {
     const std::string shell = Trimmed(Tmux("display -p '#{pane_pid}'"));
-    const std::string child = Trimmed(RunCommand("pgrep -P " + shell));
+    if (shell.empty()) return -1;
+    std::string child = ReadBytes("/proc/" + shell + "/task/" + shell + "/children");
+    if (child.empty()) child = RunCommand("pgrep -P " + shell);
     return child.empty() ? -1 : std::stoi(child);
   }
 
