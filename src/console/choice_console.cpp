@@ -9,14 +9,7 @@
 #include "console/stream_console.h"
 
 #ifdef SPFRAME_HAVE_WINDOW
-#if __has_include("console/window_console.h")
 #include "console/window_console.h"
-#else
-namespace console {
-bool DisplayReachable();
-std::unique_ptr<ConsoleWindow> MakeWindowConsole();
-}  // namespace console
-#endif
 #endif
 
 #ifdef SPFRAME_HAVE_TERMINAL
