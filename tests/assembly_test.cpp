@@ -177,7 +177,7 @@ TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
   const Case cases[] = {
       {"end node beyond the nodes", "2,3,4,0001,2,30", common::ErrorNumber::SubscriptOutOfRange},
       {"section beyond the sections", "2,3,2,0001,3,30", common::ErrorNumber::SubscriptOutOfRange},
-      {"both ends at one node", "2,2,2,0000,1,0", common::ErrorNumber::DivisionByZero},
+      {"both ends at one node", "2,2,2,0000,1,0", common::ErrorNumber::InvalidArgument},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

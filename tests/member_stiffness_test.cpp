@@ -51,12 +51,12 @@ TEST(MemberGeometryTest, SlopingMemberUsesTheStoredSingleLengths) {
   EXPECT_EQ(g.sg, static_cast<double>(600.0L / 700.0L));
 }
 
-TEST(MemberGeometryTest, ZeroLengthMemberIsDivisionByZero) {
+TEST(MemberGeometryTest, ZeroLengthMemberIsZeroByZero) {
   try {
     FormMemberGeometry(1, 2, 3, 1, 2, 3);
     FAIL() << "no error raised";
   } catch (const common::NumberedError& e) {
-    EXPECT_EQ(e.Number(), common::ErrorNumber::DivisionByZero);
+    EXPECT_EQ(e.Number(), common::ErrorNumber::InvalidArgument);
   }
 }
 

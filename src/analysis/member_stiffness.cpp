@@ -125,9 +125,6 @@ MemberGeometry FormMemberGeometry(float xi, float yi, float zi, float xj, float 
   const ld plan = static_cast<ld>(g.dx) * g.dx + static_cast<ld>(g.dy) * g.dy;
   g.L = StoreSingle(std::sqrt(plan + static_cast<ld>(g.dz) * g.dz));
   g.Lxy = StoreSingle(std::sqrt(plan));
-  // Every quantity below and every stiffness term divides by L: a member whose
-  // two ends coincide is a division by zero.
-  if (g.L == 0) common::Raise(common::ErrorNumber::DivisionByZero);
   if (g.Lxy == 0) {
     g.cb = 1;
     g.sb = 0;
@@ -135,6 +132,8 @@ MemberGeometry FormMemberGeometry(float xi, float yi, float zi, float xj, float 
     g.cb = StoreDouble(Divide(g.dx, g.Lxy));
     g.sb = StoreDouble(Divide(g.dy, g.Lxy));
   }
+  // A member whose two ends coincide fails here: Lxy / L is 0 / 0, an invalid
+  // operation (5).
   g.cg = StoreDouble(Divide(g.Lxy, g.L));
   g.sg = StoreDouble(Divide(g.dz, g.L));
   return g;
