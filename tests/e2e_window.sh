@@ -11,7 +11,9 @@
 # 3. The window is closed (WM_DELETE_WINDOW, as a window manager sends it) while
 #    the prompt waits, and again while a message box is up: each run ends at
 #    once with status 0 and writes no file.
-# 4. The window is closed during the analysis of a 500-node model (made by
+# 4. Under openbox (when installed), the frame opens at (22, 22) with the outer
+#    size 648 x 459, or what the screen in the frame needs where that is smaller.
+# 5. The window is closed during the analysis of a 500-node model (made by
 #    frame_model_gen, when it has been built): the run ends before the report
 #    with status 0 and every file closed.
 
@@ -174,6 +176,49 @@ close_window "$main" || fail "the close message was not sent"
 wait_for_end
 [ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") after a close"
 echo "passed: closing the window while a message box is up"
+
+# The outer geometry "left top width height" of window $1: its client area grown
+# by the frame extents that the window manager reports.
+outer_geometry() {
+  local extents x y w h
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "$extents" ] || return 1
+  read -r l r t b <<<"$extents"
+  x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+  w=$(xwininfo -id "$1" | sed -n 's/.*Width: *//p')
+  h=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Under a window manager the frame opens at (22, 22), 648 x 459 or the screen's
+# 640 x 432 with the frame where that is smaller.
+if command -v openbox >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
+  start_server five
+  openbox >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  start_program tiny-portal framed
+  main=$(window_named QUOLMAR) || fail "no window QUOLMAR under openbox"
+  for _ in $(seq 100); do
+    read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+    if [ -n "${b:-}" ]; then
+      want="22 22 $((640 + l + r < 648 ? 640 + l + r : 648)) $((432 + t + b < 459 ? 432 + t + b : 459))"
+      [ "$(outer_geometry "$main")" = "$want" ] && break
+    fi
+    sleep 0.05
+  done
+  [ "$(outer_geometry "$main")" = "${want:-framed}" ] ||
+    fail "outer geometry $(outer_geometry "$main"), expected ${want:-a frame}"
+  close_window "$main" || fail "the close message was not sent"
+  wait_for_end
+  echo "passed: the opening geometry under a window manager"
+else
+  echo "skipped: the opening geometry under a window manager (no openbox)"
+fi
 
 generator=$(dirname "$binary")/bench/frame_model_gen
 if [ ! -x "$generator" ]; then
