@@ -23,9 +23,18 @@ ErrorNumber RaisedBy(F&& f) {
 }
 
 TEST(RoundToInt32, HalvesAwayFromZero) {
-  struct Row { long double value; std::int32_t rounded; };
-  const Row rows[] = {{2.5L, 3}, {-2.5L, -3}, {2.4999L, 2}, {0.5L, 1}, {-0.5L, -1},
-                      {0.49L, 0}, {-0.0L, 0}, {2147483647.4L, 2147483647},
+  struct Row {
+    long double value;
+    std::int32_t rounded;
+  };
+  const Row rows[] = {{2.5L, 3},
+                      {-2.5L, -3},
+                      {2.4999L, 2},
+                      {0.5L, 1},
+                      {-0.5L, -1},
+                      {0.49L, 0},
+                      {-0.0L, 0},
+                      {2147483647.4L, 2147483647},
                       {-2147483648.4L, -2147483647 - 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<double>(row.value));

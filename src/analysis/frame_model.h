@@ -19,12 +19,12 @@ struct NodeTables {  // Node, by node number 1..N: coordinates in metres
   Table<float> x, y, z;
 };
 
-struct MemberTables {  // Member, by member number 1..M
-  Table<float> first_node;           // end i
-  Table<float> second_node;          // end j
-  Table<std::string> release_code;   // ReleaseCode, normally four characters
+struct MemberTables {               // Member, by member number 1..M
+  Table<float> first_node;          // end i
+  Table<float> second_node;         // end j
+  Table<std::string> release_code;  // ReleaseCode, normally four characters
   Table<float> section_number;
-  Table<float> rotation_angle;       // degrees, about the member's own x axis
+  Table<float> rotation_angle;  // degrees, about the member's own x axis
 };
 
 struct SectionTables {  // Section, by section number 1..S, centimetre-based units
@@ -42,9 +42,9 @@ struct FrameModel {
   MemberTables member;
   SectionTables section;
 
-  Table<float> load_record_node;       // node numbers of the NodalLoad records, 1..P
-  std::array<Table<float>, 6> load;    // load[k - 1](node): Fx Fy Fz (t), Mx My Mz (t cm)
-  Table<float> support_record_node;    // node numbers of the Support records, 1..Q
+  Table<float> load_record_node;          // node numbers of the NodalLoad records, 1..P
+  std::array<Table<float>, 6> load;       // load[k - 1](node): Fx Fy Fz (t), Mx My Mz (t cm)
+  Table<float> support_record_node;       // node numbers of the Support records, 1..Q
   std::array<Table<float>, 6> restraint;  // restraint[k - 1](node): 0 free, else restrained
 };
 

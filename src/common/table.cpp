@@ -27,7 +27,8 @@ void CheckTableSize(std::uint64_t entries, std::uint64_t entry_bytes) {
   const std::uint64_t bytes = entries * entry_bytes;
   // Small tables never ask the system; large ones must fit into what it can give,
   // so that a failed allocation is error 7 and never an out-of-memory kill.
-  if (bytes >= (std::uint64_t{64} << 20) && bytes > AvailableBytes()) Raise(ErrorNumber::OutOfMemory);
+  if (bytes >= (std::uint64_t{64} << 20) && bytes > AvailableBytes())
+    Raise(ErrorNumber::OutOfMemory);
 }
 
 std::int32_t TableBound(long double bound) {

@@ -42,7 +42,7 @@ class TextFileTable {
   double ReadDouble(int channel);
 
   void WriteText(int channel, std::string_view text, bool line_end);
-  void WriteNumber(int channel, float value, bool line_end);   // the print form
+  void WriteNumber(int channel, float value, bool line_end);  // the print form
   void WriteNumber(int channel, double value, bool line_end);
   void WritePattern(int channel, const NumberPattern& pattern, float value, bool line_end);
   void WritePattern(int channel, const NumberPattern& pattern, double value, bool line_end);
