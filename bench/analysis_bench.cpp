@@ -2,10 +2,9 @@
 // (bench/frame_model_text.h): 24, 100, 250 and 500 nodes.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "analysis/assembly.h"
@@ -16,23 +15,18 @@
 #include "common/arithmetic.h"
 #include "common/error_number.h"
 #include "frame_model_text.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Answers the prompt with the model's name once; a second prompt ends the run.
-class ScriptedConsole : public console::ConsoleWindow {
+class ScriptedConsole : public support::QuietConsole {
  public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
   std::string ReadLine() override {
     if (asked_++ > 0) common::EndRun();
     return "model.spf";
   }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
 
  private:
   int asked_ = 0;
@@ -53,27 +47,16 @@ std::string LabelOf(const bench::FrameShape& shape) {
 // A fresh working directory holding only the model file.
 class Workspace {
  public:
-  explicit Workspace(const std::string& model_text) : text_(model_text) {
-    root_ = fs::temp_directory_path() / ("spframe_bench_" + std::to_string(::getpid()));
-    previous_ = fs::current_path();
-    Reset();
-  }
-  ~Workspace() {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
+  explicit Workspace(const std::string& model_text) : text_(model_text) { Reset(); }
   void Reset() {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    std::ofstream(root_ / "model.spf", std::ios::binary) << text_;
-    fs::current_path(root_);
+    scratch_.reset();
+    scratch_.emplace("bench");
+    std::ofstream("model.spf", std::ios::binary) << text_;
   }
 
  private:
   std::string text_;
-  fs::path root_;
-  fs::path previous_;
+  std::optional<support::ScratchDirectory> scratch_;
 };
 
 // The whole run, from the prompt to the last report line, files included.

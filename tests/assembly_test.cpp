@@ -1,7 +1,6 @@
 #include "analysis/assembly.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,9 @@
 #include "analysis/member_stiffness.h"
 #include "analysis/model_reader.h"
 #include "common/error_number.h"
+#include "support/fake_consoles.h"
+#include "support/raised.h"
+#include "support/scratch_directory.h"
 #include "textio/number_text.h"
 #include "textio/text_file.h"
 
@@ -22,16 +24,6 @@ namespace analysis {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietConsole : public console::ConsoleWindow {
- public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { common::EndRun(); }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
-};
 
 // Three nodes in an L, member 1 from node 1 to 2 along X, member 2 from node 3
 // down to node 2, turned by 30 degrees, with a hinge at its end j.
@@ -44,21 +36,7 @@ const char* const kModel =
 
 class AssemblyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("spframe-assembly-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    files_.CloseAll();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { files_.CloseAll(); }
 
   void ReadAndOpen(const std::string& text) {
     std::ofstream("model.spf", std::ios::binary) << text;
@@ -86,11 +64,11 @@ class AssemblyTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir_, previous_;
+  support::ScratchDirectory scratch_{"assembly"};
   textio::TextFileTable files_;
   FrameModel model_;
   StructureStiffness k_;
-  QuietConsole console_;
+  support::QuietConsole console_;
 };
 
 // Node 2 is end j of member 1 (subscripts 7..12 of its G) and end j of member 2;
@@ -189,12 +167,7 @@ TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
     const std::string original = "2,3,2,0001,2,30";
     text.replace(text.find(original), original.size(), c.member2);
     ReadAndOpen(text);
-    try {
-      AssembleStructure(model_, k_, files_, console_);
-      ADD_FAILURE() << "no error raised";
-    } catch (const common::NumberedError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-    }
+    EXPECT_EQ(support::Raised([&] { AssembleStructure(model_, k_, files_, console_); }), c.number);
     files_.CloseAll();
     for (const char* name : {"femprt.txt", "femrot.txt"}) {
       const std::string written = Read(name);

@@ -7,6 +7,7 @@
 #include "common/error_number.h"
 #include "console/screen_model.h"
 #include "console_screen_text.h"
+#include "support/raised.h"
 
 namespace console {
 namespace {
@@ -152,12 +153,7 @@ TEST(ScreenModelRange, OutsideTheScreenRaisesInvalidArgument) {
     ScreenModel screen;
     screen.Locate(3, 4);
     screen.SetColour(5);
-    try {
-      row.act(screen);
-      ADD_FAILURE() << "no error raised";
-    } catch (const common::NumberedError& error) {
-      EXPECT_EQ(error.Number(), common::ErrorNumber::InvalidArgument);
-    }
+    EXPECT_EQ(support::Raised([&] { row.act(screen); }), common::ErrorNumber::InvalidArgument);
     EXPECT_EQ(screen.CursorColumn(), 3) << "a refused move leaves the cursor";
     EXPECT_EQ(screen.CursorRow(), 4);
     EXPECT_EQ(screen.Colour(), 5);

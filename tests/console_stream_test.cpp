@@ -7,6 +7,7 @@
 #include "common/error_number.h"
 #include "console/stream_console.h"
 #include "console_screen_text.h"
+#include "support/raised.h"
 
 namespace console {
 namespace {
@@ -163,18 +164,10 @@ TEST_F(StreamFixture, ScrollingIsALineEnd) {
 TEST_F(StreamFixture, RangeErrorsWriteNothing) {
   Open("");
   Console().WriteText("a", false);
-  try {
-    Console().Locate(0, 24);
-    ADD_FAILURE() << "no error raised";
-  } catch (const common::NumberedError& error) {
-    EXPECT_EQ(error.Number(), common::ErrorNumber::InvalidArgument);
-  }
-  try {
-    Console().SetColour(16);
-    ADD_FAILURE() << "no error raised";
-  } catch (const common::NumberedError& error) {
-    EXPECT_EQ(error.Number(), common::ErrorNumber::InvalidArgument);
-  }
+  EXPECT_EQ(support::Raised([&] { Console().Locate(0, 24); }),
+            common::ErrorNumber::InvalidArgument);
+  EXPECT_EQ(support::Raised([&] { Console().SetColour(16); }),
+            common::ErrorNumber::InvalidArgument);
   EXPECT_EQ(Output(), "a");
 }
 

@@ -4,7 +4,6 @@
 #include "analysis/displacement_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,28 +12,15 @@
 #include <vector>
 
 #include "analysis/solver.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using analysis::AugmentedSystem;
 
-// Records every colour change and text write, in order.
-class RecordingConsole : public console::ConsoleWindow {
- public:
-  void Locate(int column, int row) override {
-    calls.push_back("locate " + std::to_string(column) + "," + std::to_string(row));
-  }
-  void SetColour(int index) override { calls.push_back("colour " + std::to_string(index)); }
-  void WriteText(std::string_view text, bool line_end) override {
-    calls.push_back(std::string(text) + (line_end ? "\r\n" : ""));
-  }
-  std::string ReadLine() override { return {}; }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
-
-  std::vector<std::string> calls;
-};
+using support::RecordingConsole;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,28 +34,16 @@ fs::path Fixture(const char* name) {
 // Writes the report of S into a fresh working directory and returns the file.
 class ReportRun {
  public:
-  ReportRun() {
-    dir_ = fs::temp_directory_path() / ("spframe_displacements_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~ReportRun() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
   std::string Report(AugmentedSystem& s, float n, RecordingConsole& console) {
     textio::TextFileTable files;
     files.OpenOutput(4, "femkek.txt");
     analysis::ReportDisplacements(s, n, files, console);
     files.CloseAll();
-    return ReadAll(dir_ / "femkek.txt");
+    return ReadAll(scratch_.Path() / "femkek.txt");
   }
 
  private:
-  fs::path dir_;
-  fs::path previous_;
+  support::ScratchDirectory scratch_{"displacements"};
 };
 
 TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
@@ -86,8 +60,8 @@ TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
   ASSERT_EQ(ranks.rank, ranks.augmented_rank);
   ReportRun run;
   EXPECT_EQ(run.Report(s, 2.0f, console), ReadAll(Fixture("free-unknown")));
-  const std::vector<std::string> expected = {"colour 7", "-",        "(",      "   1.000",
-                                             ")*",       "colour 5", "x( 2 )", "colour 7"};
+  const std::vector<std::string> expected = {"colour 7", "text -",   "text (",      "text    1.000",
+                                             "text )*",  "colour 5", "text x( 2 )", "colour 7"};
   EXPECT_EQ(console.calls, expected);
 }
 
@@ -110,8 +84,9 @@ TEST(ReportDisplacements, LabelsThresholdAndSignsOfTerms) {
   ReportRun run;
   EXPECT_EQ(run.Report(s, 12.0f, console), ReadAll(Fixture("twelve-dofs")));
   const std::vector<std::string> expected = {
-      "colour 7", "-", "(",        "   2.000", ")*",       "colour 5", "x( 5 )",  "colour 7",
-      "+",        "(", "   0.500", ")*",       "colour 5", "x( 5 )",   "colour 7"};
+      "colour 7",      "text -",      "text (",   "text    2.000", "text )*",
+      "colour 5",      "text x( 5 )", "colour 7", "text +",        "text (",
+      "text    0.500", "text )*",     "colour 5", "text x( 5 )",   "colour 7"};
   EXPECT_EQ(console.calls, expected);
 
   // Tiny values are cleared in the system itself; the rest is left alone.

@@ -1,7 +1,6 @@
 #include "analysis/main_procedure.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,8 @@
 
 #include "common/error_number.h"
 #include "console/console_window.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
 
 namespace analysis {
 namespace {
@@ -31,43 +32,23 @@ const std::string kWrongTag =
 const std::string kCannotSolve = "\x89\xf0\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
 const std::string kNoSolution = "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1";
 
-struct Message {
-  std::string text;
-  MessageIcon icon;
-  bool operator==(const Message&) const = default;
-};
+using support::Message;
 
 // Types the scripted names at the prompt, records what the run does on the
 // screen, and ends the run (as a closed window would) once the script is used up.
-class ScriptedConsole : public console::ConsoleWindow {
+class ScriptedConsole : public support::RecordingConsole {
  public:
   explicit ScriptedConsole(std::vector<std::string> typed) : typed_(std::move(typed)) {}
 
-  void Locate(int column, int row) override {
-    log.push_back("locate " + std::to_string(column) + "," + std::to_string(row));
-  }
-  void SetColour(int index) override { log.push_back("colour " + std::to_string(index)); }
-  void WriteText(std::string_view text, bool line_end) override {
-    log.push_back("text " + std::string(text) + (line_end ? " |" : ""));
-  }
   std::string ReadLine() override {
-    log.push_back("read");
+    calls.push_back("read");
     if (next_ == typed_.size()) common::EndRun();
     return typed_[next_++];
   }
-  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
-    EXPECT_EQ(caption, kCaption);
-    messages.push_back({std::string(text), icon});
-  }
-  void CloseConsole() override { ++closed; }
 
   // The user closes the window while the analysis runs: the backend runs the
   // end-of-run hook and the next message check ends the run.
   bool close_during_analysis = false;
-
-  std::vector<std::string> log;
-  std::vector<Message> messages;
-  int closed = 0;
 
  protected:
   void ProcessMessages() override {
@@ -92,14 +73,6 @@ const char* const kOutputs[] = {"fem.txt", "femprt.txt", "femrot.txt", "femkek.t
 class MainProcedureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("spframe-main-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
     fs::copy_file(kCase / "model.spf", "model.spf");
     const std::string model = ReadFile("model.spf");
     Write("lower.spf", "spf" + model.substr(3));
@@ -110,10 +83,6 @@ class MainProcedureTest : public ::testing::Test {
     Write("a(1).spf", model);
     Write("empty.spf", "");
     Write("truncated.spf", model.substr(0, model.size() / 2));
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
   static void Write(const char* name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
@@ -127,7 +96,7 @@ class MainProcedureTest : public ::testing::Test {
     for (const char* name : kOutputs) EXPECT_FALSE(fs::exists(name)) << name;
   }
 
-  fs::path dir_, previous_;
+  support::ScratchDirectory scratch_{"main"};
 };
 
 TEST_F(MainProcedureTest, TitleAndPromptAreWrittenAsTheScreenShowsThem) {
@@ -150,8 +119,8 @@ TEST_F(MainProcedureTest, TitleAndPromptAreWrittenAsTheScreenShowsThem) {
       "text \x82\x52\x81\x46\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93 |"};
   want.insert(want.end(), prompt.begin(), prompt.end());
   want.insert(want.end(), prompt.begin(), prompt.end());  // the prompt again after 63
-  EXPECT_EQ(console.log, want);
-  EXPECT_EQ(console.messages, (std::vector<Message>{{kNoSuchFile, MessageIcon::Stop}}));
+  EXPECT_EQ(console.calls, want);
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kNoSuchFile, MessageIcon::Stop}}));
   EXPECT_EQ(console.closed, 1);
 }
 
@@ -162,9 +131,9 @@ TEST_F(MainProcedureTest, RunsEndAsThePromptAnswersDecide) {
     std::vector<Message> messages;
     bool complete;  // the four files as the analysis writes them; otherwise none
   };
-  const Message missing{kNoSuchFile, MessageIcon::Stop};
-  const Message wrong_tag{kWrongTag, MessageIcon::Exclamation};
-  const Message cannot_solve{kCannotSolve, MessageIcon::Stop};
+  const Message missing{kCaption, kNoSuchFile, MessageIcon::Stop};
+  const Message wrong_tag{kCaption, kWrongTag, MessageIcon::Exclamation};
+  const Message cannot_solve{kCaption, kCannotSolve, MessageIcon::Stop};
   const Case cases[] = {
       {"a valid model", {"model.spf"}, {}, true},
       {"missing, then valid", {"nothere.spf", "model.spf"}, {missing}, true},
@@ -204,7 +173,8 @@ TEST_F(MainProcedureTest, ExistingOutputFileEndsTheRunAndStaysAsItWas) {
     Write(kOutputs[existing], "earlier run\r\n\x1a");
     ScriptedConsole console({"model.spf"});
     RunMainProcedure(console);
-    EXPECT_EQ(console.messages, (std::vector<Message>{{kCannotSolve, MessageIcon::Stop}}));
+    EXPECT_EQ(console.messages,
+              (std::vector<Message>{{kCaption, kCannotSolve, MessageIcon::Stop}}));
     // Creation order: fem.txt, femprt.txt, femrot.txt, femkek.txt.
     for (std::size_t i = 0; i < 4; ++i) {
       if (i == existing) {
@@ -221,7 +191,7 @@ TEST_F(MainProcedureTest, ExistingOutputFileEndsTheRunAndStaysAsItWas) {
 TEST_F(MainProcedureTest, FailureInTheModelKeepsTheCreatedFiles) {
   ScriptedConsole console({"truncated.spf"});
   RunMainProcedure(console);
-  EXPECT_EQ(console.messages, (std::vector<Message>{{kCannotSolve, MessageIcon::Stop}}));
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kCannotSolve, MessageIcon::Stop}}));
   for (const char* name : kOutputs) EXPECT_EQ(ReadFile(name), "\x1a") << name;
 }
 
@@ -230,7 +200,8 @@ TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
                 "inconsistent.spf");
   ScriptedConsole console({"inconsistent.spf"});
   RunMainProcedure(console);
-  EXPECT_EQ(console.messages, (std::vector<Message>{{kNoSolution, MessageIcon::Exclamation}}));
+  EXPECT_EQ(console.messages,
+            (std::vector<Message>{{kCaption, kNoSolution, MessageIcon::Exclamation}}));
   EXPECT_EQ(ReadFile("femkek.txt"), "\x1a");
   EXPECT_EQ(console.closed, 1);
 }

@@ -4,7 +4,6 @@
 #include "analysis/member_forces.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,9 @@
 #include <utility>
 
 #include "common/error_number.h"
+#include "support/fake_consoles.h"
+#include "support/raised.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -23,15 +25,8 @@ using analysis::AugmentedSystem;
 using analysis::MemberEndForces;
 using analysis::MemberReadBack;
 
-class QuietConsole : public console::ConsoleWindow {
- public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { return {}; }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
-};
+using support::QuietConsole;
+using support::Raised;
 
 // A solved system of n = 6 x nodes unknowns whose solution u(d) = S(n + 1, d).
 AugmentedSystem Solution(int nodes, const std::map<int, double>& u) {
@@ -132,12 +127,8 @@ TEST(MemberEndForces, NodeOutsideTheSystemIsASubscriptError) {
   const AugmentedSystem s = Solution(2, {});
   MemberEndForces forces;
   analysis::CreateEndForceTables(1, forces);
-  try {
-    analysis::ComputeMemberEndForces(block, s, 12, 1, forces);
-    ADD_FAILURE() << "no error";
-  } catch (const common::NumberedError& error) {
-    EXPECT_EQ(error.Number(), common::ErrorNumber::SubscriptOutOfRange);
-  }
+  EXPECT_EQ(Raised([&] { analysis::ComputeMemberEndForces(block, s, 12, 1, forces); }),
+            common::ErrorNumber::SubscriptOutOfRange);
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -145,29 +136,12 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs in a fresh working directory holding copies of a case's files.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& fixture) {
-    dir_ = fs::temp_directory_path() / ("spframe_member_forces_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    for (const char* name : {"femprt.txt", "femrot.txt"}) {
-      if (fs::exists(fixture / name)) fs::copy_file(fixture / name, dir_ / name);
-    }
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+// Copies the case's work files that exist into the working directory.
+void CopyWorkFiles(const fs::path& fixture) {
+  for (const char* name : {"femprt.txt", "femrot.txt"}) {
+    if (fs::exists(fixture / name)) fs::copy_file(fixture / name, name);
   }
-  ~WorkingDirectory() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  const fs::path& Path() const { return dir_; }
-
- private:
-  fs::path dir_;
-  fs::path previous_;
-};
+}
 
 analysis::FrameModel ThreeMembers() {
   analysis::FrameModel model;
@@ -185,7 +159,8 @@ analysis::FrameModel ThreeMembers() {
 
 TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
   const fs::path fixture = fs::path(SPFRAME_TEST_DATA) / "member_forces" / "three-members";
-  WorkingDirectory cwd(fixture);
+  const support::ScratchDirectory cwd("member-forces");
+  CopyWorkFiles(fixture);
   const analysis::FrameModel model = ThreeMembers();
   const AugmentedSystem s = Solution(5, {{1, 1.0},
                                          {7, 1.0},
@@ -209,18 +184,15 @@ TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
 }
 
 TEST(ReportMemberForces, MissingWorkFileIsFileNotFound) {
-  WorkingDirectory cwd(fs::path(SPFRAME_TEST_DATA) / "member_forces" / "no-such-case");
+  const support::ScratchDirectory cwd("member-forces");
+  CopyWorkFiles(fs::path(SPFRAME_TEST_DATA) / "member_forces" / "no-such-case");
   const analysis::FrameModel model = ThreeMembers();
   const AugmentedSystem s = Solution(5, {});
   textio::TextFileTable files;
   QuietConsole console;
   files.OpenOutput(4, "femkek.txt");
-  try {
-    analysis::ReportMemberForces(model, s, 30, files, console);
-    ADD_FAILURE() << "no error";
-  } catch (const common::NumberedError& error) {
-    EXPECT_EQ(error.Number(), common::ErrorNumber::FileNotFound);
-  }
+  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, 30, files, console); }),
+            common::ErrorNumber::FileNotFound);
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "analysis/member_rotation.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "analysis/member_stiffness.h"
+#include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
 namespace analysis {
@@ -166,24 +165,11 @@ TEST(MemberRotationProductTest, PartialSumsAreRoundedAfterEveryTerm) {
 
 class WorkFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("spframe-rotation-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
   static std::string Read(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::filesystem::path dir_, previous_;
+  support::ScratchDirectory scratch_{"rotation"};
 };
 
 TEST_F(WorkFileTest, BlocksHoldRowsOfTAndColumnsOfG) {

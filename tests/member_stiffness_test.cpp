@@ -8,6 +8,7 @@
 
 #include "common/arithmetic.h"
 #include "common/error_number.h"
+#include "support/raised.h"
 
 namespace analysis {
 namespace {
@@ -52,12 +53,8 @@ TEST(MemberGeometryTest, SlopingMemberUsesTheStoredSingleLengths) {
 }
 
 TEST(MemberGeometryTest, ZeroLengthMemberIsZeroByZero) {
-  try {
-    FormMemberGeometry(1, 2, 3, 1, 2, 3);
-    FAIL() << "no error raised";
-  } catch (const common::NumberedError& e) {
-    EXPECT_EQ(e.Number(), common::ErrorNumber::InvalidArgument);
-  }
+  EXPECT_EQ(support::Raised([&] { FormMemberGeometry(1, 2, 3, 1, 2, 3); }),
+            common::ErrorNumber::InvalidArgument);
 }
 
 TEST(MemberGeometryTest, CentimetreVectorIsRoundedOnceToSingle) {
@@ -273,12 +270,8 @@ TEST(MemberLocalStiffnessTest, ModelLookupChecksNodeAndSectionNumbers) {
     model.member.first_node(1) = c.first;
     model.member.second_node(1) = c.second;
     model.member.section_number(1) = c.section;
-    try {
-      MemberLocalStiffness(model, 1, g, k);
-      ADD_FAILURE() << "no error raised";
-    } catch (const common::NumberedError& e) {
-      EXPECT_EQ(e.Number(), common::ErrorNumber::SubscriptOutOfRange);
-    }
+    EXPECT_EQ(support::Raised([&] { MemberLocalStiffness(model, 1, g, k); }),
+              common::ErrorNumber::SubscriptOutOfRange);
   }
 }
 

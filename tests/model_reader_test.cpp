@@ -1,7 +1,6 @@
 #include "analysis/model_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/raised.h"
+#include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
 namespace analysis {
@@ -45,21 +46,6 @@ Lines BaseModel() {
 
 class ModelReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("spframe-reader-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-
   // Writes the lines (CR LF) and reads them as the main procedure does: the tag
   // first, then the model.
   static void Read(const std::string& text, FrameModel& model) {
@@ -79,7 +65,7 @@ class ModelReaderTest : public ::testing::Test {
     return text;
   }
 
-  std::filesystem::path dir_, previous_;
+  support::ScratchDirectory scratch_{"reader"};
 };
 
 TEST_F(ModelReaderTest, RecordsAreNumberedByPosition) {
@@ -177,12 +163,8 @@ TEST_F(ModelReaderTest, FailuresRaiseTheirNumbers) {
       lines[c.line] = c.text;
     }
     FrameModel model;
-    try {
-      Read(Join(lines, "\r\n"), model);
-      ADD_FAILURE() << "no error raised";
-    } catch (const common::NumberedError& e) {
-      EXPECT_EQ(static_cast<int>(e.Number()), static_cast<int>(c.number));
-    }
+    EXPECT_EQ(static_cast<int>(support::Raised([&] { Read(Join(lines, "\r\n"), model); })),
+              static_cast<int>(c.number));
   }
 }
 
@@ -193,12 +175,8 @@ TEST_F(ModelReaderTest, ZeroCountFailsBeforeTheRecordIsRead) {
   lines[1] = "nodes,0";
   lines[7] = "x,y,z,w";
   FrameModel model;
-  try {
-    Read(Join(lines, "\r\n"), model);
-    FAIL() << "no error raised";
-  } catch (const common::NumberedError& e) {
-    EXPECT_EQ(e.Number(), ErrorNumber::SubscriptOutOfRange);
-  }
+  EXPECT_EQ(support::Raised([&] { Read(Join(lines, "\r\n"), model); }),
+            ErrorNumber::SubscriptOutOfRange);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "support/raised.h"
 #include "textio/number_text.h"
 
 namespace {
 
 using common::ErrorNumber;
-using common::NumberedError;
 
 struct ExponentRow {
   const char* name;
@@ -253,12 +253,7 @@ TEST(PatternErrors, BadPatternsRaiseTheirNumbers) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    try {
-      textio::NumberPattern pattern(row.pattern);
-      ADD_FAILURE() << "no error";
-    } catch (const NumberedError& e) {
-      EXPECT_EQ(e.Number(), row.number);
-    }
+    EXPECT_EQ(support::Raised([&] { textio::NumberPattern pattern(row.pattern); }), row.number);
   }
 }
 
@@ -272,18 +267,9 @@ TEST(PatternErrors, NonFiniteValueRaisesOverflowAndWritesNothing) {
     for (const double v : values) {
       SCOPED_TRACE(v);
       std::string out = "kept";
-      try {
-        pattern.Append(v, out);
-        ADD_FAILURE() << "no error";
-      } catch (const NumberedError& e) {
-        EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
-      }
-      try {
-        pattern.Append(static_cast<float>(v), out);
-        ADD_FAILURE() << "no error";
-      } catch (const NumberedError& e) {
-        EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
-      }
+      EXPECT_EQ(support::Raised([&] { pattern.Append(v, out); }), ErrorNumber::Overflow);
+      EXPECT_EQ(support::Raised([&] { pattern.Append(static_cast<float>(v), out); }),
+                ErrorNumber::Overflow);
       EXPECT_EQ(out, "kept");
     }
   }

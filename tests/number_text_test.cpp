@@ -7,11 +7,11 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "support/raised.h"
 
 namespace {
 
 using common::ErrorNumber;
-using common::NumberedError;
 
 struct PrintRow {
   const char* name;
@@ -115,18 +115,9 @@ TEST(PrintForm, NonFiniteValueRaisesOverflow) {
                            std::numeric_limits<double>::quiet_NaN()};
   for (const double v : values) {
     SCOPED_TRACE(v);
-    try {
-      textio::PrintForm(v);
-      ADD_FAILURE() << "no error";
-    } catch (const NumberedError& e) {
-      EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
-    }
-    try {
-      textio::PrintForm(static_cast<float>(v));
-      ADD_FAILURE() << "no error";
-    } catch (const NumberedError& e) {
-      EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
-    }
+    EXPECT_EQ(support::Raised([&] { textio::PrintForm(v); }), ErrorNumber::Overflow);
+    EXPECT_EQ(support::Raised([&] { textio::PrintForm(static_cast<float>(v)); }),
+              ErrorNumber::Overflow);
   }
 }
 

@@ -3,7 +3,6 @@
 // free degree of freedom the member end forces balance the applied load.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -20,40 +19,18 @@
 #include "analysis/solver.h"
 #include "analysis/system_preparation.h"
 #include "common/arithmetic.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using analysis::AugmentedSystem;
 
-class QuietConsole : public console::ConsoleWindow {
- public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { return {}; }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
-};
-
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& model) {
-    dir_ = fs::temp_directory_path() / ("spframe_physics_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(model, dir_ / "model.spf");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~WorkingDirectory() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path dir_;
-  fs::path previous_;
+// A fresh working directory holding a copy of the model.
+struct ModelDirectory {
+  explicit ModelDirectory(const fs::path& model) { fs::copy_file(model, "model.spf"); }
+  support::ScratchDirectory scratch{"physics"};
 };
 
 // One analysis through the program's phases, keeping what the checks need.
@@ -69,7 +46,7 @@ struct Analysis {
 
 void RunPhases(Analysis& a) {
   textio::TextFileTable files;
-  QuietConsole console;
+  support::QuietConsole console;
   files.OpenInput(1, "model.spf");
   ASSERT_EQ(files.ReadText(1), "SPF");
   files.OpenOutput(2, "fem.txt");
@@ -143,7 +120,7 @@ NodeSums SumEndForces(const Analysis& a) {
 class Physics : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Physics, DisplacementsMatchADenseLuSolution) {
-  WorkingDirectory cwd(fs::path(SPFRAME_TEST_DATA) / GetParam() / "model.spf");
+  const ModelDirectory cwd(fs::path(SPFRAME_TEST_DATA) / GetParam() / "model.spf");
   Analysis a;
   ASSERT_NO_FATAL_FAILURE(RunPhases(a));
   ASSERT_EQ(a.ranks.rank, a.size) << "the model must be non-singular";
@@ -161,7 +138,7 @@ TEST_P(Physics, DisplacementsMatchADenseLuSolution) {
 }
 
 TEST_P(Physics, EndForcesBalanceTheLoadsAtFreeDegreesOfFreedom) {
-  WorkingDirectory cwd(fs::path(SPFRAME_TEST_DATA) / GetParam() / "model.spf");
+  const ModelDirectory cwd(fs::path(SPFRAME_TEST_DATA) / GetParam() / "model.spf");
   Analysis a;
   ASSERT_NO_FATAL_FAILURE(RunPhases(a));
   const NodeSums sums = SumEndForces(a);

@@ -10,30 +10,15 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/fake_consoles.h"
+#include "support/raised.h"
 
 namespace {
 
 using analysis::AugmentedSystem;
 using common::ErrorNumber;
 
-class QuietConsole : public console::ConsoleWindow {
- public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { return {}; }
-  void ShowMessage(std::string_view caption, std::string_view text,
-                   console::MessageIcon icon) override {
-    messages.push_back({std::string(caption), std::string(text), icon});
-  }
-  void CloseConsole() override {}
-
-  struct Message {
-    std::string caption, text;
-    console::MessageIcon icon;
-  };
-  std::vector<Message> messages;
-};
+using support::RecordingConsole;
 
 // Equations as rows: coefficients of x1..xn, then the right-hand side.
 using Rows = std::vector<std::vector<double>>;
@@ -111,7 +96,7 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
     SCOPED_TRACE(row.name);
     AugmentedSystem s;
     Fill(s, row.rows);
-    QuietConsole console;
+    RecordingConsole console;
     const auto n = static_cast<std::int32_t>(row.rows.size());
     const analysis::Ranks ranks = analysis::Solve(s, CountOf(row.rows), console);
     EXPECT_EQ(ranks.rank, row.rank);
@@ -132,7 +117,7 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
 TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
   AugmentedSystem s;
   Fill(s, {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}});
-  QuietConsole console;
+  RecordingConsole console;
   analysis::Solve(s, 3.0f, console);
   // Normalised by g = 1 / -1: the value is exactly 2, not a rounding of it.
   EXPECT_EQ(s(4, 1), 2.0);
@@ -143,7 +128,7 @@ TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
 TEST(Solve, InconsistentSystemFailsTheTestWithItsMessage) {
   AugmentedSystem s;
   Fill(s, {{1, 1, 2}, {1, 1, 3}});
-  QuietConsole console;
+  RecordingConsole console;
   const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
   EXPECT_EQ(ranks.rank, 1);
   EXPECT_EQ(ranks.augmented_rank, 2);
@@ -183,13 +168,8 @@ TEST(Solve, ArithmeticFailuresAreNumberedErrors) {
     SCOPED_TRACE(row.name);
     AugmentedSystem s;
     Fill(s, row.rows);
-    QuietConsole console;
-    try {
-      analysis::Solve(s, CountOf(row.rows), console);
-      ADD_FAILURE() << "no error";
-    } catch (const common::NumberedError& error) {
-      EXPECT_EQ(error.Number(), row.number);
-    }
+    RecordingConsole console;
+    EXPECT_EQ(support::Raised([&] { analysis::Solve(s, CountOf(row.rows), console); }), row.number);
   }
 }
 

@@ -8,27 +8,13 @@
 #include "analysis/assembly.h"
 #include "common/error_number.h"
 #include "console/console_window.h"
+#include "support/fake_consoles.h"
+#include "support/raised.h"
 
 namespace analysis {
 namespace {
 
-// Records the message boxes; nothing else is expected of the console here.
-class RecordingConsole : public console::ConsoleWindow {
- public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { common::EndRun(); }
-  void ShowMessage(std::string_view caption, std::string_view text,
-                   console::MessageIcon icon) override {
-    messages.push_back(std::string(caption) + "|" + std::string(text));
-    icons.push_back(icon);
-  }
-  void CloseConsole() override {}
-
-  std::vector<std::string> messages;
-  std::vector<console::MessageIcon> icons;
-};
+using support::RecordingConsole;
 
 // A model of `nodes` nodes with load and restraint tables, and a GlobalStiffness
 // whose entry (a, b) is 1000 a + b: no zero coefficient, and no symmetry, so a
@@ -125,12 +111,12 @@ TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
   }
   t.model.load[3](2) = 0.25f;  // Mx at node 2: unknown 10
   EXPECT_THROW(t.Prepare(), common::EndOfRun);
-  ASSERT_EQ(t.console.messages.size(), 1u);
-  // "エラー" | "解が存在しません"
-  EXPECT_EQ(
-      t.console.messages[0],
-      "\x83\x47\x83\x89\x81\x5b|\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1");
-  EXPECT_EQ(t.console.icons[0], console::MessageIcon::Exclamation);
+  // "エラー", "解が存在しません"
+  const std::vector<support::Message> want = {
+      {"\x83\x47\x83\x89\x81\x5b",
+       "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1",
+       console::MessageIcon::Exclamation}};
+  EXPECT_EQ(t.console.messages, want);
 }
 
 // A restrained degree of freedom is never an empty equation, whatever its load.
@@ -159,12 +145,8 @@ TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
   k.GlobalStiffness.Create(3);
   AugmentedSystem s;
   RecordingConsole console;
-  try {
-    PrepareSystem(small, k, s, console);
-    FAIL() << "no error raised";
-  } catch (const common::NumberedError& e) {
-    EXPECT_EQ(e.Number(), common::ErrorNumber::SubscriptOutOfRange);
-  }
+  EXPECT_EQ(support::Raised([&] { PrepareSystem(small, k, s, console); }),
+            common::ErrorNumber::SubscriptOutOfRange);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/raised.h"
 #include "textio/file_system.h"
 #include "textio/text_file.h"
 #include "textio/text_file_channel.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using common::ErrorNumber;
-using common::NumberedError;
+using support::Raised;
 using textio::TextFileTable;
 
 std::string Slurp(const fs::path& path) {
@@ -35,18 +36,6 @@ std::string Slurp(const fs::path& path) {
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Runs `action` and returns the number it raised, -1 when it raised nothing.
-int RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const NumberedError& error) {
-    return static_cast<int>(error.Number());
-  }
-  return -1;
-}
-
-int N(ErrorNumber number) { return static_cast<int>(number); }
 
 class ChannelTest : public ::testing::Test {
  public:
@@ -83,7 +72,7 @@ TEST_F(ChannelTest, WrittenFileEndsWithLineEndAndClosingByte) {
   EXPECT_EQ(files.ReadText(1), "SPF");
   EXPECT_EQ(files.ReadText(1), "a");
   EXPECT_EQ(files.ReadText(1), "b");
-  EXPECT_EQ(RaisedBy([&] { files.ReadText(1); }), N(ErrorNumber::ReadPastEnd));
+  EXPECT_EQ(Raised([&] { files.ReadText(1); }), ErrorNumber::ReadPastEnd);
   EXPECT_TRUE(files.IsOpen(1)) << "an error closes no channel";
 }
 
@@ -120,7 +109,7 @@ TEST_F(ChannelTest, TwelveDoublesOnOneLineReadBackInOrder) {
     EXPECT_EQ(files.ReadDouble(5), values[i]);
   }
   EXPECT_EQ(files.ReadDouble(5), 42.0) << "the next read starts on the following line";
-  EXPECT_EQ(RaisedBy([&] { files.ReadDouble(5); }), N(ErrorNumber::ReadPastEnd));
+  EXPECT_EQ(Raised([&] { files.ReadDouble(5); }), ErrorNumber::ReadPastEnd);
 }
 
 // A pattern's tab is counted from the start of the line: after "abc" the tab
@@ -150,7 +139,7 @@ TEST_F(ChannelTest, BufferedOutputKeepsOrderAndSurvivesErrors) {
       expected += item + (i % 10 == 9 ? "\r\n" : "");
       if (i == 100) files.WriteText(3, "kept", true);
     }
-    EXPECT_EQ(RaisedBy([&] { files.WriteText(0, "x", false); }), N(ErrorNumber::BadChannelNumber));
+    EXPECT_EQ(Raised([&] { files.WriteText(0, "x", false); }), ErrorNumber::BadChannelNumber);
   }
   EXPECT_EQ(Slurp(dir_ / "big.txt"), expected + "\x1a");
   EXPECT_EQ(Slurp(dir_ / "small.txt"), "kept\r\n\x1a");
@@ -171,7 +160,7 @@ TEST_F(ChannelTest, InputSizeIsTakenAtOpen) {
   files.OpenInput(1, Name("grow.txt"));
   Put(dir_ / "grow.txt", "1,2,3");
   EXPECT_EQ(files.ReadSingle(1), 1.0f);
-  EXPECT_EQ(RaisedBy([&] { files.ReadSingle(1); }), N(ErrorNumber::ReadPastEnd));
+  EXPECT_EQ(Raised([&] { files.ReadSingle(1); }), ErrorNumber::ReadPastEnd);
 }
 
 TEST_F(ChannelTest, CloseRulesAndReopening) {
@@ -180,7 +169,7 @@ TEST_F(ChannelTest, CloseRulesAndReopening) {
   files.OpenInput(1, Name("in.txt"));
   files.OpenOutput(255, Name("a.txt"));
   files.Close({7});  // not open: left alone
-  EXPECT_EQ(RaisedBy([&] { files.Close({1, 256}); }), N(ErrorNumber::BadChannelNumber));
+  EXPECT_EQ(Raised([&] { files.Close({1, 256}); }), ErrorNumber::BadChannelNumber);
   EXPECT_TRUE(files.IsOpen(1)) << "a bad number in the list closes nothing";
   files.Close({});
   EXPECT_FALSE(files.IsOpen(1));
@@ -190,7 +179,7 @@ TEST_F(ChannelTest, CloseRulesAndReopening) {
   files.OpenOutput(1, Name("b.txt"));  // a closed channel opens again, either mode
   files.CloseAll();
   files.OpenInput(255, Name("a.txt"));
-  EXPECT_EQ(RaisedBy([&] { files.ReadText(255); }), N(ErrorNumber::ReadPastEnd));
+  EXPECT_EQ(Raised([&] { files.ReadText(255); }), ErrorNumber::ReadPastEnd);
 }
 
 TEST_F(ChannelTest, ShiftJisNameIsCreatedUnderItsUtf8Name) {
@@ -205,8 +194,8 @@ TEST_F(ChannelTest, ShiftJisNameIsCreatedUnderItsUtf8Name) {
 TEST_F(ChannelTest, ExistingOutputFileIsLeftUntouched) {
   Put(dir_ / "femkek.txt", "old report");
   TextFileTable files;
-  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(4, Name("femkek.txt")); }),
-            N(ErrorNumber::FileAlreadyExists));
+  EXPECT_EQ(Raised([&] { files.OpenOutput(4, Name("femkek.txt")); }),
+            ErrorNumber::FileAlreadyExists);
   EXPECT_FALSE(files.IsOpen(4));
   files.CloseAll();
   EXPECT_EQ(Slurp(dir_ / "femkek.txt"), "old report");
@@ -217,10 +206,9 @@ TEST_F(ChannelTest, PlantedSymbolicLinkIsRefused) {
   fs::create_symlink(dir_ / "target.txt", dir_ / "fem.txt");
   fs::create_symlink(dir_ / "nowhere.txt", dir_ / "dangling.txt");
   TextFileTable files;
-  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(2, Name("fem.txt")); }),
-            N(ErrorNumber::FileAlreadyExists));
-  EXPECT_EQ(RaisedBy([&] { files.OpenOutput(2, Name("dangling.txt")); }),
-            N(ErrorNumber::FileAlreadyExists));
+  EXPECT_EQ(Raised([&] { files.OpenOutput(2, Name("fem.txt")); }), ErrorNumber::FileAlreadyExists);
+  EXPECT_EQ(Raised([&] { files.OpenOutput(2, Name("dangling.txt")); }),
+            ErrorNumber::FileAlreadyExists);
   files.CloseAll();
   EXPECT_EQ(Slurp(dir_ / "target.txt"), "precious");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
@@ -310,7 +298,7 @@ TEST_F(ChannelTest, ErrorsByNumber) {
     TextFileTable files;
     files.OpenInput(1, Name("in.txt"));
     files.OpenOutput(2, Name("out.txt"));
-    EXPECT_EQ(RaisedBy([&] { row.action(files, *this); }), N(row.error));
+    EXPECT_EQ(Raised([&] { row.action(files, *this); }), row.error);
     EXPECT_TRUE(files.IsOpen(1) && files.IsOpen(2)) << "an error closes no channel";
     files.CloseAll();
     fs::remove(dir_ / "out.txt");
@@ -323,8 +311,7 @@ TEST_F(ChannelTest, UnreadableFileIsAccessDenied) {
   Put(dir_ / "secret.txt", "1");
   fs::permissions(dir_ / "secret.txt", fs::perms::none);
   TextFileTable files;
-  EXPECT_EQ(RaisedBy([&] { files.OpenInput(1, Name("secret.txt")); }),
-            N(ErrorNumber::AccessDenied));
+  EXPECT_EQ(Raised([&] { files.OpenInput(1, Name("secret.txt")); }), ErrorNumber::AccessDenied);
 }
 
 TEST_F(ChannelTest, CreatedFileModeFollowsUmask) {
@@ -345,9 +332,9 @@ TEST(TextFileChannel, WriteFailureIsDiskFull) {
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   textio::TextFileChannel channel(fd);
   channel.Write("buffered");
-  EXPECT_EQ(RaisedBy([&] { channel.Flush(); }), N(ErrorNumber::DiskFull));
+  EXPECT_EQ(Raised([&] { channel.Flush(); }), ErrorNumber::DiskFull);
   const std::string large(textio::TextFileChannel::kOutputBufferBytes, 'x');
-  EXPECT_EQ(RaisedBy([&] { channel.Write(large); }), N(ErrorNumber::DiskFull));
+  EXPECT_EQ(Raised([&] { channel.Write(large); }), ErrorNumber::DiskFull);
   channel.Write("more");
   EXPECT_EQ(textio::FileErrorNumber(channel.Close()), ErrorNumber::DiskFull);
   EXPECT_EQ(channel.Close(), 0) << "a closed channel closes once";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/raised.h"
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
 #include "textio/text_file.h"
@@ -213,12 +214,8 @@ TEST(FieldReader, FieldLongerThanTheLimitRaises15) {
   EXPECT_EQ(field.bytes.size(), textio::kMaxFieldBytes);
   const std::string over = longest + "a,b";
   position = 0;
-  try {
-    textio::ReadField(over, position, FieldTarget::Text, field);
-    ADD_FAILURE() << "no error";
-  } catch (const NumberedError& error) {
-    EXPECT_EQ(error.Number(), ErrorNumber::FieldTooLong);
-  }
+  EXPECT_EQ(support::Raised([&] { textio::ReadField(over, position, FieldTarget::Text, field); }),
+            ErrorNumber::FieldTooLong);
 }
 
 // A model-like file with every kind of field, read from a fixture.
@@ -348,16 +345,7 @@ TEST(FieldValue, EmptyOrQuotedFieldRaises58) {
   };
   for (const auto& [name, field] : rows) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(
-        {
-          try {
-            textio::FieldDouble(field);
-          } catch (const NumberedError& error) {
-            EXPECT_EQ(error.Number(), ErrorNumber::BadNumberField);
-            throw;
-          }
-        },
-        NumberedError);
+    EXPECT_EQ(support::Raised([&] { textio::FieldDouble(field); }), ErrorNumber::BadNumberField);
   }
 }
 
