@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
@@ -44,14 +45,20 @@ std::unique_ptr<WindowConsole> OpenWindow() {
 
 void Click(QWidget& widget, int key, const QString& text = {},
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(&widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(&widget, &release);
+  QTest::sendKeyEvent(QTest::Click, &widget, static_cast<Qt::Key>(key), text, modifiers);
 }
 
+// Typed text as a user's key presses, one key click per character; a character
+// beyond ASCII arrives as the text of a key without a key code, as a keyboard
+// layout delivers it.
 void Type(QWidget& widget, const QString& text) {
-  for (const QChar c : text) Click(widget, 0, QString(c));
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(&widget, c.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
 }
 
 void Commit(QWidget& widget, const QString& text) {
