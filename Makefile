@@ -1,5 +1,5 @@
 # make demo   builds the program and runs it on the bundled portal-frame example
-# make test   builds and runs every test (normal build, then ASan/UBSan build)
+# make test   checks the formatting, then builds and runs every test (normal build, then ASan/UBSan)
 # make build  configures and builds into build/
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -41,7 +41,7 @@ test-sanitize: deps
 format-check: deps
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
-test: test-normal test-sanitize format-check
+test: format-check test-normal test-sanitize
 
 bench: build
 	build/bench/number_text_bench
