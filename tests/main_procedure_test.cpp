@@ -49,9 +49,16 @@ class ScriptedConsole : public support::RecordingConsole {
   // The user closes the window while the analysis runs: the backend runs the
   // end-of-run hook and the next message check ends the run.
   bool close_during_analysis = false;
+  // A file that someone else removes while the analysis runs (at its first
+  // message check).
+  std::string removed_during_analysis;
 
  protected:
   void ProcessMessages() override {
+    if (!removed_during_analysis.empty()) {
+      std::filesystem::remove(removed_during_analysis);
+      removed_during_analysis.clear();
+    }
     if (!close_during_analysis) return;
     RunEndOfRunHook();
     common::EndRun();
@@ -204,6 +211,27 @@ TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
             (std::vector<Message>{{kCaption, kNoSolution, MessageIcon::Exclamation}}));
   EXPECT_EQ(ReadFile("femkek.txt"), "\x1a");
   EXPECT_EQ(console.closed, 1);
+}
+
+// A work file that has gone when it is opened again for input (63) leads back to
+// the prompt like a missing data file, every channel closed. The next pass then
+// finds the output files of the interrupted run and ends at the first of them
+// (64), which keeps what the interrupted run wrote.
+TEST_F(MainProcedureTest, WorkFileMissingAtReadBackLeadsBackToThePrompt) {
+  ScriptedConsole console({"model.spf", "model.spf"});
+  console.removed_during_analysis = "femrot.txt";
+  RunMainProcedure(console);
+  EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kNoSuchFile, MessageIcon::Stop},
+                                                    {kCaption, kCannotSolve, MessageIcon::Stop}}));
+  EXPECT_EQ(std::count(console.calls.begin(), console.calls.end(), "read"), 2);
+  EXPECT_EQ(console.closed, 1);
+  EXPECT_FALSE(fs::exists("femrot.txt"));
+  EXPECT_EQ(ReadFile("fem.txt"), ReadFile(kCase / "expected" / "fem.txt"));
+  EXPECT_EQ(ReadFile("femprt.txt"), ReadFile(kCase / "expected" / "femprt.txt"));
+  // The displacement section, closed by the trap before the member section began.
+  const std::string complete = ReadFile(kCase / "expected" / "femkek.txt");
+  const std::string members = "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd";  // "各部材の応力"
+  EXPECT_EQ(ReadFile("femkek.txt"), complete.substr(0, complete.find(members)) + "\x1a");
 }
 
 // Closing the window during the analysis ends the run without a message; the
