@@ -146,16 +146,24 @@ TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
   }
 }
 
+// Member 2 fails; the lines of "femrot.txt" and "femprt.txt" show how far it got.
+// Node 0 has an entry in the node tables (at the origin), so its coordinates are
+// found and the member's "femrot.txt" block is written; its degrees of freedom
+// 6 (0 - 1) + p are negative, so the additions fail before its "femprt.txt" block.
 TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
   struct Case {
     const char* name;
     const char* member2;
     common::ErrorNumber number;
+    int rot_lines, prt_lines;
   };
   const Case cases[] = {
-      {"end node beyond the nodes", "2,3,4,0001,2,30", common::ErrorNumber::SubscriptOutOfRange},
-      {"section beyond the sections", "2,3,2,0001,3,30", common::ErrorNumber::SubscriptOutOfRange},
-      {"both ends at one node", "2,2,2,0000,1,0", common::ErrorNumber::InvalidArgument},
+      {"end node beyond the nodes", "2,3,4,0001,2,30", common::ErrorNumber::SubscriptOutOfRange, 13,
+       13},
+      {"section beyond the sections", "2,3,2,0001,3,30", common::ErrorNumber::SubscriptOutOfRange,
+       13, 13},
+      {"both ends at one node", "2,2,2,0000,1,0", common::ErrorNumber::InvalidArgument, 13, 13},
+      {"end node 0", "2,3,0,0001,2,30", common::ErrorNumber::SubscriptOutOfRange, 26, 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,10 +177,9 @@ TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
     ReadAndOpen(text);
     EXPECT_EQ(support::Raised([&] { AssembleStructure(model_, k_, files_, console_); }), c.number);
     files_.CloseAll();
-    for (const char* name : {"femprt.txt", "femrot.txt"}) {
-      const std::string written = Read(name);
-      EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 13) << name;
-    }
+    const std::string rot = Read("femrot.txt"), prt = Read("femprt.txt");
+    EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), c.rot_lines);
+    EXPECT_EQ(std::count(prt.begin(), prt.end(), '\n'), c.prt_lines);
   }
 }
 

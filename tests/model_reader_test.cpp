@@ -179,5 +179,56 @@ TEST_F(ModelReaderTest, ZeroCountFailsBeforeTheRecordIsRead) {
             ErrorNumber::SubscriptOutOfRange);
 }
 
+// Load and support records are read whole before they are stored: with a count
+// of 0 a malformed record fails as such (58), a well-formed one at its entry (9).
+TEST_F(ModelReaderTest, NodeRecordsAreReadBeforeTheirEntryIsChecked) {
+  struct Case {
+    const char* name;
+    std::size_t count_line;
+    const char* count;
+    std::size_t record_line;
+    const char* record;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"load count 0, malformed record", 4, "loads,0", 16, "2,1,x,3,4,5,6",
+       ErrorNumber::BadNumberField},
+      {"support count 0, malformed record", 5, "supports,0", 20, "1,1,1,1,1,1,y",
+       ErrorNumber::BadNumberField},
+      {"load count 0, record for a node beyond the nodes", 4, "loads,0", 16, "9,1,2,3,4,5,6",
+       ErrorNumber::SubscriptOutOfRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines = BaseModel();
+    lines[c.count_line] = c.count;
+    lines[c.record_line] = c.record;
+    FrameModel model;
+    EXPECT_EQ(support::Raised([&] { Read(Join(lines, "\r\n"), model); }), c.number);
+  }
+}
+
+// A record's node number is rounded halves away from zero: 2.5 is node 3, 0.5
+// node 1 and -0.4 node 0; the record table keeps the number as written.
+TEST_F(ModelReaderTest, RecordNodeNumbersRoundHalvesAwayFromZero) {
+  Lines lines = BaseModel();
+  lines[16] = "2.5,1,2,3,4,5,6";
+  lines[17] = "-0.4,9,9,9,9,9,9";
+  lines[18] = "0.5,7,8,9,10,11,12";
+  lines[20] = "1.5,1,0,1,0,1,0";
+  FrameModel model;
+  Read(Join(lines, "\r\n"), model);
+  EXPECT_EQ(model.load_record_node(1), 2.5f);
+  for (std::size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(model.load[k](3), static_cast<float>(k + 1));
+    EXPECT_EQ(model.load[k](2), 0);
+    EXPECT_EQ(model.load[k](0), 9);
+    EXPECT_EQ(model.load[k](1), static_cast<float>(k + 7));
+    EXPECT_EQ(model.restraint[k](2), k % 2 == 0 ? 1 : 0);
+    EXPECT_EQ(model.restraint[k](1), 0);
+  }
+}
+
 }  // namespace
 }  // namespace analysis
