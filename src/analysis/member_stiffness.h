@@ -56,7 +56,8 @@ struct CoefficientTable {
   static int At(int row_dof, int column_dof);
 };
 
-// Geometry from the two end coordinates (metres). A zero-length member raises 11.
+// Geometry from the two end coordinates (metres). A zero-length member raises 5
+// at cg = Lxy / L, which is 0 / 0.
 MemberGeometry FormMemberGeometry(float xi, float yi, float zi, float xj, float yj, float zj);
 
 StiffnessTerms FormStiffnessTerms(const MemberGeometry& geometry, const SectionValues& section);
