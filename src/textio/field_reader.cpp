@@ -103,7 +103,8 @@ class FieldScanner {
   }
 
   // After the closing mark blanks are skipped and the next byte ends the field:
-  // "\"ab\" x,y" reads "ab" and drops the x, so that the next field is "y".
+  // "\"ab\" x,y" reads "ab" and drops the x; the "," after it then ends an empty
+  // field, and "y" is the field after that.
   bool AfterQuote(char c) {
     if (c == kBlank) return Take();
     if (c == kCr) return TakeLineEnd();
