@@ -149,5 +149,33 @@ TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
             common::ErrorNumber::SubscriptOutOfRange);
 }
 
+// A node count of 2.5 gives tables up to node 3 but n = 15 and a node loop over
+// nodes 1 and 2 only: node 3's load is never read, and its unknowns 13..15, which
+// no member stiffens, get unit equations with a zero right-hand side.
+TEST(SystemPreparationTest, FractionalNodeCountVisitsWholeNodesOnly) {
+  FrameModel model;
+  model.node_count = 2.5f;
+  for (auto& table : model.load) table.Create(2.5L);
+  for (auto& table : model.restraint) table.Create(2.5L);
+  model.load[0](3) = 4;
+  model.load[1](2) = 3;
+  StructureStiffness k;
+  k.GlobalStiffness.Create(15);
+  for (int a = 1; a <= 12; ++a) {
+    for (int b = 1; b <= 12; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
+  }
+  AugmentedSystem s;
+  RecordingConsole console;
+  PrepareSystem(model, k, s, console);
+  EXPECT_TRUE(console.messages.empty());
+  ASSERT_EQ(s.Bound1(), 16);
+  EXPECT_EQ(s(16, 8), 3);
+  for (int e = 13; e <= 15; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(s(16, e), 0);
+    for (int u = 1; u <= 15; ++u) EXPECT_EQ(s(u, e), u == e ? 1 : 0) << u;
+  }
+}
+
 }  // namespace
 }  // namespace analysis
