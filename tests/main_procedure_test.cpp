@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -42,9 +43,14 @@ class ScriptedConsole : public support::RecordingConsole {
 
   std::string ReadLine() override {
     calls.push_back("read");
+    if (on_read) on_read(next_);
     if (next_ == typed_.size()) common::EndRun();
     return typed_[next_++];
   }
+
+  // Looks at the working directory when a name is asked for; given how many
+  // names have been typed so far.
+  std::function<void(std::size_t)> on_read;
 
   // The user closes the window while the analysis runs: the backend runs the
   // end-of-run hook and the next message check ends the run.
@@ -220,6 +226,10 @@ TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
 TEST_F(MainProcedureTest, WorkFileMissingAtReadBackLeadsBackToThePrompt) {
   ScriptedConsole console({"model.spf", "model.spf"});
   console.removed_during_analysis = "femrot.txt";
+  std::string femkek_at_second_prompt;
+  console.on_read = [&](std::size_t typed) {
+    if (typed == 1) femkek_at_second_prompt = ReadFile("femkek.txt");
+  };
   RunMainProcedure(console);
   EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kNoSuchFile, MessageIcon::Stop},
                                                     {kCaption, kCannotSolve, MessageIcon::Stop}}));
@@ -232,6 +242,7 @@ TEST_F(MainProcedureTest, WorkFileMissingAtReadBackLeadsBackToThePrompt) {
   const std::string complete = ReadFile(kCase / "expected" / "femkek.txt");
   const std::string members = "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd";  // "各部材の応力"
   EXPECT_EQ(ReadFile("femkek.txt"), complete.substr(0, complete.find(members)) + "\x1a");
+  EXPECT_EQ(femkek_at_second_prompt, ReadFile("femkek.txt")) << "closed before the prompt";
 }
 
 // Closing the window during the analysis ends the run without a message; the
