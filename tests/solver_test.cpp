@@ -84,6 +84,18 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
        {1, 0, 1},
        {1, 0, 1},
        {1, 0, 0}},
+      // Unknown 2 finds no pivot; unknown 3's candidate is equation 4, which
+      // arrives at position u = 3 (not e = 2), and the first sweep eliminates
+      // with the divisor S(3, 2) = 1. The second sweep brings -x3 = -1 to
+      // position 3, so -x4 = -2 stays at position 2 without a pivot: unknown 2
+      // holds -2, unknown 4 holds 0, and x4 is a term of equation 2.
+      {"first sweep pivots at S(u, e) after an unknown without pivot",
+       {{1, 1, 0, 0, 1}, {1, 1, 1, 0, 2}, {1, 1, 0, 0, 1}, {0, 0, 1, 1, 3}},
+       3,
+       3,
+       {1, -2, 1, 0},
+       {1, 0, 1, 0},
+       {1, 0, 0, 0, -1, 0}},
       {"restrained dof 2 keeps its right-hand side",
        {{2, 0, -1, 1}, {0, 1, 0, 0.25}, {-1, 0, 2, 1}},
        3,
