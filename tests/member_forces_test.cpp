@@ -122,6 +122,22 @@ TEST(MemberEndForces, MemberAxesFollowTheRotationAndClearBelowTheThreshold) {
   }
 }
 
+TEST(MemberEndForces, MemberAxisTermsTakeTheirComponentFromTheEndOfJ) {
+  // R as read back may hold values outside its diagonal blocks. The term of
+  // I = 7 in N at end i uses the X force of end i (2), not of end j (5):
+  // N_i = 2 x 1 + 2 x 0.5 = 3 and N_j = 5 x 0.25 + 5 x 1 = 6.25.
+  MemberReadBack block = Block(1, 2);
+  for (int k = 1; k <= 12; ++k) block.G(k, k) = 1.0;
+  block.R(7, 1) = 0.5;
+  block.R(1, 7) = 0.25;
+  const AugmentedSystem s = Solution(2, {{1, 2.0}, {7, 5.0}});
+  MemberEndForces forces;
+  analysis::CreateEndForceTables(1, forces);
+  analysis::ComputeMemberEndForces(block, s, 12, 1, forces);
+  EXPECT_EQ(forces.MemberLocalEndForces(1, 1), 3.0);
+  EXPECT_EQ(forces.MemberLocalEndForces(2, 1), 6.25);
+}
+
 TEST(MemberEndForces, NodeOutsideTheSystemIsASubscriptError) {
   MemberReadBack block = Block(1, 3);
   const AugmentedSystem s = Solution(2, {});
