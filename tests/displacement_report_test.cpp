@@ -96,4 +96,25 @@ TEST(ReportDisplacements, LabelsThresholdAndSignsOfTerms) {
   EXPECT_EQ(s(13, 5), 7.0);
 }
 
+TEST(ReportDisplacements, TermsComeOnlyFromCoefficientsAfterTheDiagonal) {
+  // Residues below the pivots (S(1, 3), S(2, 3)) are never terms, so the last
+  // equation shows none. A coefficient too wide for "####.###" shows "%" and
+  // its double print form: 1234567.5 as a float would read "% 1.23457E+06".
+  AugmentedSystem s;
+  s.Create(4, 4);
+  for (int d = 1; d <= 3; ++d) s(d, d) = 1.0;
+  s(2, 1) = 1234567.5;
+  s(3, 1) = -0.25;
+  s(1, 3) = 0.5;
+  s(2, 3) = -1e-17;
+  RecordingConsole console;
+  ReportRun run;
+  run.Report(s, 3.0f, console);
+  const std::vector<std::string> expected = {
+      "colour 7",      "text -",      "text (",   "text % 1234567.5", "text )*",
+      "colour 5",      "text x( 2 )", "colour 7", "text +",           "text (",
+      "text    0.250", "text )*",     "colour 5", "text x( 3 )",      "colour 7"};
+  EXPECT_EQ(console.calls, expected);
+}
+
 }  // namespace
