@@ -199,6 +199,22 @@ TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
   EXPECT_EQ(ReadAll(cwd.Path() / "femkek.txt"), ReadAll(fixture / "femkek.txt"));
 }
 
+TEST(ReportMemberForces, ShortWorkFilesKeepTheBlocksWrittenBeforeTheFailure) {
+  // Three members, but the work files hold the first member's blocks only.
+  const fs::path fixture = fs::path(SPFRAME_TEST_DATA) / "member_forces" / "one-block-of-three";
+  const support::ScratchDirectory cwd("member-forces");
+  CopyWorkFiles(fixture);
+  const analysis::FrameModel model = ThreeMembers();
+  const AugmentedSystem s = Solution(5, {{1, 1.0}, {7, 1.0}});
+  textio::TextFileTable files;
+  QuietConsole console;
+  files.OpenOutput(4, "femkek.txt");
+  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, 30, files, console); }),
+            common::ErrorNumber::ReadPastEnd);
+  files.CloseAll();
+  EXPECT_EQ(ReadAll(cwd.Path() / "femkek.txt"), ReadAll(fixture / "femkek.txt"));
+}
+
 TEST(ReportMemberForces, MissingWorkFileIsFileNotFound) {
   const support::ScratchDirectory cwd("member-forces");
   CopyWorkFiles(fs::path(SPFRAME_TEST_DATA) / "member_forces" / "no-such-case");
