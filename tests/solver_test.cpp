@@ -185,4 +185,19 @@ TEST(Solve, ArithmeticFailuresAreNumberedErrors) {
   }
 }
 
+// A node count of 2.3 makes n = 13.8: the sweep's end tests (e = n, u = n + 1)
+// never hold, so u runs on past the last unknown. The pivot test reads S(u, e)
+// in every pass, and the first u beyond the table's bound 15 raises 9.
+TEST(Solve, FractionalSizeRunsIntoTheTableBound) {
+  AugmentedSystem s;
+  s.Create(14.8L, 14.8L);
+  for (std::int32_t e = 1; e <= 13; ++e) {
+    s(e, e) = 2.0;
+    s(15, e) = 1.0;
+  }
+  RecordingConsole console;
+  EXPECT_EQ(support::Raised([&] { analysis::Solve(s, 13.8f, console); }),
+            ErrorNumber::SubscriptOutOfRange);
+}
+
 }  // namespace

@@ -87,12 +87,16 @@ void Sweep(AugmentedSystem& s, bool second, const SystemSize& size,
     std::int32_t p = second ? u : e;
     bool eliminate = false;
     for (;;) {  // B
-      if (u == e && s(u, e) != 0.0) {
+      // B.1 reads S(u, e) in every pass, also when u != e. With a whole n the
+      // pass ends at u = n + 1; with a fractional n (13.8) it never does, and
+      // the first u beyond the table's bound raises 9 here instead of running on.
+      const double coefficient = s(u, e);
+      if (u == e && coefficient != 0.0) {
         eliminate = true;
         break;
       }
       std::int32_t q = 0;
-      if (second && s(u, e) != 0.0) {
+      if (second && coefficient != 0.0) {
         q = e;
       } else {
         q = FindCandidate(s, u, size);
