@@ -102,6 +102,8 @@ struct Fixture {
     g.L = 3;
     t = FormStiffnessTerms(g, SectionValues{1, 5, 7, 11, 1, 13});
   }
+  // A single term times L, taken in extended and stored as double.
+  double TimesL(float v) const { return common::StoreDouble(static_cast<long double>(v) * g.L); }
 };
 
 int NonZeroCells(const Matrix12& k) {
@@ -156,17 +158,14 @@ TEST(MemberLocalStiffnessTest, RigidCellsUseTheirOwnBaseValues) {
   const Fixture f;
   Matrix12 k;
   FormLocalStiffness(f.g, f.t, "0000", k);
-  const auto times_l = [&](float v) {
-    return common::StoreDouble(static_cast<long double>(v) * 3);
-  };
   EXPECT_EQ(k(2, 2), 12.0 * static_cast<double>(f.t.kz3));
   EXPECT_EQ(k(2, 6), 6.0 * static_cast<double>(f.t.kz2));  // translation row: the single kz2
-  EXPECT_EQ(k(6, 2), 6.0 * times_l(f.t.kz3));              // rotation row: kz3 x L in double
-  EXPECT_EQ(k(6, 6), 4.0 * times_l(f.t.kz2));
-  EXPECT_EQ(k(12, 6), 2.0 * times_l(f.t.kz2));
+  EXPECT_EQ(k(6, 2), 6.0 * f.TimesL(f.t.kz3));             // rotation row: kz3 x L in double
+  EXPECT_EQ(k(6, 6), 4.0 * f.TimesL(f.t.kz2));
+  EXPECT_EQ(k(12, 6), 2.0 * f.TimesL(f.t.kz2));
   EXPECT_EQ(k(3, 5), -6.0 * static_cast<double>(f.t.ky2));
   EXPECT_EQ(k(9, 11), 6.0 * static_cast<double>(f.t.ky2));
-  EXPECT_EQ(k(11, 11), 4.0 * times_l(f.t.ky2));
+  EXPECT_EQ(k(11, 11), 4.0 * f.TimesL(f.t.ky2));
   EXPECT_EQ(k(10, 4), -static_cast<double>(f.t.kt));
   // kz3 x L is not a single value here, so the two off-diagonal cells differ.
   EXPECT_NE(k(2, 6), k(6, 2));
@@ -176,27 +175,21 @@ TEST(MemberLocalStiffnessTest, HingeAtEndIInPlaneXZ) {
   const Fixture f;
   Matrix12 k;
   FormLocalStiffness(f.g, f.t, "1000", k);
-  const auto times_l = [&](float v) {
-    return common::StoreDouble(static_cast<long double>(v) * 3);
-  };
   for (int d : kXZ) {
     EXPECT_EQ(k(5, d), 0) << d;
     EXPECT_EQ(k(d, 5), 0) << d;
   }
   EXPECT_EQ(k(3, 3), 3.0 * static_cast<double>(f.t.ky3));
-  EXPECT_EQ(k(11, 3), -3.0 * times_l(f.t.ky3));
-  EXPECT_EQ(k(11, 11), 3.0 * times_l(f.t.ky2));
+  EXPECT_EQ(k(11, 3), -3.0 * f.TimesL(f.t.ky3));
+  EXPECT_EQ(k(11, 11), 3.0 * f.TimesL(f.t.ky2));
   EXPECT_EQ(k(9, 11), 3.0 * static_cast<double>(f.t.ky2));
-  EXPECT_EQ(k(6, 6), 4.0 * times_l(f.t.kz2));  // plane x-y stays rigid
+  EXPECT_EQ(k(6, 6), 4.0 * f.TimesL(f.t.kz2));  // plane x-y stays rigid
 }
 
 TEST(MemberLocalStiffnessTest, HingeAtEndJInPlaneXY) {
   const Fixture f;
   Matrix12 k;
   FormLocalStiffness(f.g, f.t, "0001", k);
-  const auto times_l = [&](float v) {
-    return common::StoreDouble(static_cast<long double>(v) * 3);
-  };
   const int block[4][4] = {{3, 3, -3, 0}, {3, 3, -3, 0}, {-3, -3, 3, 0}, {0, 0, 0, 0}};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
@@ -204,7 +197,7 @@ TEST(MemberLocalStiffnessTest, HingeAtEndJInPlaneXY) {
       const int col = kXY[static_cast<std::size_t>(c)];
       const bool rot_r = row == 6 || row == 12;
       const bool rot_c = col == 6 || col == 12;
-      const double base = rot_r ? (rot_c ? times_l(f.t.kz2) : times_l(f.t.kz3))
+      const double base = rot_r ? (rot_c ? f.TimesL(f.t.kz2) : f.TimesL(f.t.kz3))
                                 : static_cast<double>(rot_c ? f.t.kz2 : f.t.kz3);
       EXPECT_EQ(k(row, col), base * block[r][c]) << row << "," << col;
     }
