@@ -10,9 +10,7 @@
 
 namespace analysis {
 
-using common::RoundToInt32;
 using common::StoreDouble;
-using common::StoreSingle;
 
 namespace {
 
@@ -31,12 +29,6 @@ struct MemberMatrices {
   Matrix12 global;    // MemberGlobalStiffness G = T^T x P
 };
 
-// The structure degree of freedom 6 (node - 1) + p of a member end, formed from
-// the node number as stored (a float) and rounded halves away from zero.
-std::int32_t StructureDof(float node, int p) {
-  return RoundToInt32(6.0L * (static_cast<ld>(node) - 1) + p);
-}
-
 void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) {
   double& cell = k(a, b);
   cell = StoreDouble(static_cast<ld>(cell) + value);
@@ -45,16 +37,18 @@ void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) 
 // Adds G into GlobalStiffness: for p = 1..6 and, within it, q = 1..6 the four
 // blocks (i, i), (i, j), (j, i), (j, j) in this order.
 void AddMember(const Matrix12& g, float node_i, float node_j, GlobalStiffnessTable& k) {
+  std::int32_t di[7];
+  std::int32_t dj[7];
   for (int p = 1; p <= 6; ++p) {
-    const std::int32_t ip = StructureDof(node_i, p);
-    const std::int32_t jp = StructureDof(node_j, p);
+    di[p] = DofIndex(node_i, p);
+    dj[p] = DofIndex(node_j, p);
+  }
+  for (int p = 1; p <= 6; ++p) {
     for (int q = 1; q <= 6; ++q) {
-      const std::int32_t iq = StructureDof(node_i, q);
-      const std::int32_t jq = StructureDof(node_j, q);
-      Add(k, ip, iq, g(p, q));
-      Add(k, ip, jq, g(p, q + 6));
-      Add(k, jp, iq, g(p + 6, q));
-      Add(k, jp, jq, g(p + 6, q + 6));
+      Add(k, di[p], di[q], g(p, q));
+      Add(k, di[p], dj[q], g(p, q + 6));
+      Add(k, dj[p], di[q], g(p + 6, q));
+      Add(k, dj[p], dj[q], g(p + 6, q + 6));
     }
   }
 }
@@ -79,28 +73,26 @@ void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, St
 
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
                        console::ConsoleWindow& console) {
-  const float n = StoreSingle(6.0L * model.node_count);
-  k.GlobalStiffness.Create(n);
+  k.GlobalStiffness.Create(UnknownCount(model));
   MemberMatrices matrices;
   // The member loop runs like the reader's record loops: the first pass always.
-  float member = 1;
-  do {
+  ForEachRecord(model.member_count, [&](float member) {
     AssembleMember(model, member, matrices, k, files);
     console.CheckMessages();
-    member = StoreSingle(static_cast<ld>(member) + 1);
-  } while (member <= model.member_count);
+  });
   files.Close({kGlobalBlockChannel, kRotationBlockChannel});
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console) {
   const textio::NumberPattern pattern("##.##^^^^");
+  const std::int32_t last = SizeOf(n).last;
+  assert(last <= k.GlobalStiffness.Bound());
   std::string line;
-  for (std::int32_t a = 1; static_cast<ld>(a) <= n; ++a) {
-    assert(a <= k.GlobalStiffness.Bound());
+  for (std::int32_t a = 1; a <= last; ++a) {
     const double* row = k.GlobalStiffness.Row(a);
     line.clear();
-    for (std::int32_t b = 1; static_cast<ld>(b) <= n; ++b) {
+    for (std::int32_t b = 1; b <= last; ++b) {
       if (b > 1) line += ',';
       pattern.Append(row[b], line, line.size());
     }

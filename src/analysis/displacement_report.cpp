@@ -59,9 +59,9 @@ void ShowFreeTerms(const double* equation, std::int32_t d, std::int32_t last,
 
 void ReportDisplacements(AugmentedSystem& s, float n, textio::TextFileTable& files,
                          console::ConsoleWindow& console) {
-  const long double bound = static_cast<long double>(n);
-  const std::int32_t last = common::RoundToInt32(std::floor(bound));
-  const std::int32_t rhs = common::RoundToInt32(bound + 1.0L);
+  const SystemSize size = SizeOf(n);
+  const std::int32_t last = size.last;
+  const std::int32_t rhs = size.rhs;
   const textio::NumberPattern value_pattern("##.####^^^^");
 
   console.SetColour(kTextColour);

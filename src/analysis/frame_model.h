@@ -6,8 +6,11 @@
 // fills it.
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "common/arithmetic.h"
 #include "common/table.h"
 
 namespace analysis {
@@ -51,5 +54,48 @@ struct FrameModel {
 // AugmentedSystem S(u, e): u is the unknown 1..n or n + 1 for the right-hand side,
 // e the equation. Equation e, S(0..n + 1, e), is contiguous in memory.
 using AugmentedSystem = Table2D<double>;
+
+// A loop over a count C read from the model: a single-precision counter k = 1,
+// the pass made, then k = k + 1 while k <= C. The first pass is made whatever C
+// is, so 2.7 makes two passes and 0.3 (or 0) one.
+template <class Pass>
+void ForEachRecord(float count, Pass&& pass) {
+  float k = 1;
+  do {
+    pass(k);
+    k = common::StoreSingle(static_cast<long double>(k) + 1);
+  } while (k <= count);
+}
+
+// n = 6 x node count, the number of unknowns, held in single precision.
+inline float UnknownCount(const FrameModel& model) {
+  return common::StoreSingle(6.0L * model.node_count);
+}
+
+// DofIndex 6 (node - 1) + k of component k = 1..6 at a node, formed from the node
+// number as stored (a float) and rounded halves away from zero: node 3, k = 1
+// gives 13.
+inline std::int32_t DofIndex(float node, int k) {
+  return common::RoundToInt32(6.0L * (static_cast<long double>(node) - 1) + k);
+}
+
+// The bounds of a system of n unknowns: loops "1..n" and "..n + 1" run while an
+// integer counter is <= the float bound, and the right-hand side stands at n + 1
+// rounded. With a whole n these are n, n + 1 and n + 1.
+struct SystemSize {
+  long double n = 0;             // the float count, widened
+  std::int32_t last = 0;         // largest counter <= n
+  std::int32_t last_column = 0;  // largest counter <= n + 1
+  std::int32_t rhs = 0;          // n + 1 rounded, the right-hand side's position
+};
+
+inline SystemSize SizeOf(float n) {
+  SystemSize size;
+  size.n = static_cast<long double>(n);
+  size.last = common::RoundToInt32(std::floor(size.n));
+  size.last_column = common::RoundToInt32(std::floor(size.n + 1.0L));
+  size.rhs = common::RoundToInt32(size.n + 1.0L);
+  return size;
+}
 
 }  // namespace analysis

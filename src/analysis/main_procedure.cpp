@@ -79,7 +79,7 @@ void OpenOutputFiles(textio::TextFileTable& files) {
 void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console) {
   FrameModel model;
   ReadModel(files, model);
-  const float n = common::StoreSingle(6.0L * model.node_count);
+  const float n = UnknownCount(model);
   AugmentedSystem s;
   {
     StructureStiffness k;

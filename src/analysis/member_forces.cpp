@@ -29,8 +29,7 @@ std::int32_t RowOf(float m, std::int32_t end) {
 // dof(k) = 6 (node(k) - 1) + comp(k) from the single node number: member DOF 7
 // of a member ending at node 3 is DofIndex 13.
 std::int32_t DofOf(const MemberReadBack& block, std::int32_t k) {
-  const long double node = static_cast<long double>(k <= 6 ? block.ni : block.nj);
-  return common::RoundToInt32(6.0L * (node - 1.0L) + ComponentOf(k));
+  return DofIndex(k <= 6 ? block.ni : block.nj, ComponentOf(k));
 }
 
 // s = sum over I of G(I, J) u(dof(I)), s single and rounded after every term;
@@ -118,8 +117,7 @@ void CreateEndForceTables(float member_count, MemberEndForces& forces) {
 
 void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float n, float m,
                             MemberEndForces& forces) {
-  const std::int32_t rhs = common::RoundToInt32(static_cast<long double>(n) + 1.0L);
-  StructureAxisForces(block, s, rhs, m, forces);
+  StructureAxisForces(block, s, SizeOf(n).rhs, m, forces);
   MemberAxisForces(block, m, forces);
 }
 
@@ -134,14 +132,12 @@ void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float
   files.OpenInput(kRotationChannel, "femrot.txt");
   files.WriteText(kReportChannel, "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd",
                   true);  // "各部材の応力"
-  float m = 1.0f;
-  do {
+  ForEachRecord(model.member_count, [&](float m) {
     console.CheckMessages();
     ReadMemberBlocks(files, block);
     ComputeMemberEndForces(block, s, n, m, forces);
     WriteForceBlock(model, forces, m, files);
-    m = common::StoreSingle(static_cast<long double>(m) + 1.0L);
-  } while (m <= model.member_count);
+  });
 }
 
 }  // namespace analysis

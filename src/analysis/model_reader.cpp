@@ -1,7 +1,5 @@
 #include "analysis/model_reader.h"
 
-#include <functional>
-
 #include "common/arithmetic.h"
 
 namespace analysis {
@@ -11,17 +9,6 @@ using common::StoreSingle;
 namespace {
 
 constexpr int kModelChannel = 1;
-
-// A loop over a count C read from the file: a single-precision counter k = 1,
-// the record processed, then k = k + 1 while k <= C. The first record is processed
-// whatever C is, so 2.7 reads two records and 0.3 (or 0) reads one.
-void ForEachRecord(float count, const std::function<void(float)>& record) {
-  float k = 1;
-  do {
-    record(k);
-    k = StoreSingle(static_cast<long double>(k) + 1);
-  } while (k <= count);
-}
 
 float ReadCount(textio::TextFileTable& files) {
   files.ReadText(kModelChannel);  // label

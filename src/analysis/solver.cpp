@@ -10,22 +10,8 @@ namespace analysis {
 
 namespace {
 
-// The bounds of one system of n equations: loops "1..n" and "..n + 1" run while
-// an integer counter is <= the float bound; the right-hand-side position n + 1
-// is an index rounded from the float expression.
-struct SystemSize {
-  long double n = 0;             // the float count, widened
-  std::int32_t last = 0;         // largest counter <= n
-  std::int32_t last_column = 0;  // largest counter <= n + 1
-  std::int32_t rhs = 0;          // n + 1 rounded, the right-hand side's position
-};
-
-SystemSize SizeOf(const AugmentedSystem& s, float n) {
-  SystemSize size;
-  size.n = static_cast<long double>(n);
-  size.last = common::RoundToInt32(std::floor(size.n));
-  size.last_column = common::RoundToInt32(std::floor(size.n + 1.0L));
-  size.rhs = common::RoundToInt32(size.n + 1.0L);
+SystemSize CheckedSizeOf(const AugmentedSystem& s, float n) {
+  const SystemSize size = SizeOf(n);
   assert(s.Created() && s.Bound1() >= size.last_column && s.Bound2() >= size.last_column);
   (void)s;
   return size;
@@ -164,7 +150,7 @@ Ranks CountRanks(AugmentedSystem& s, const SystemSize& size, console::ConsoleWin
 }  // namespace
 
 Ranks Solve(AugmentedSystem& s, float n, console::ConsoleWindow& console) {
-  const SystemSize size = SizeOf(s, n);
+  const SystemSize size = CheckedSizeOf(s, n);
   Sweep(s, false, size, console);
   Sweep(s, true, size, console);
   BackSubstitute(s, size, console);

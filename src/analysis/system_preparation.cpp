@@ -8,26 +8,17 @@
 
 namespace analysis {
 
-using common::RoundToInt32;
-using common::StoreSingle;
-
 namespace {
 
 using ld = long double;
-
-bool Within(std::int32_t index, float bound) { return static_cast<ld>(index) <= bound; }
-
-// Unknown d = 6 (v - 1) + k of node v, from the float node counter.
-std::int32_t DofIndex(float node, int k) {
-  return RoundToInt32(6.0L * (static_cast<ld>(node) - 1) + k);
-}
 
 // Row and column d of GlobalStiffness become 0, then (d, d) = 1. The load in a
 // restrained direction goes into the support: the right-hand side is set to 0 so
 // that the displacement is exactly 0 (keeping the load would make the solution
 // for d equal to the load value, a displacement where the support allows none).
-void Restrain(std::int32_t d, float n, GlobalStiffnessTable& k, common::Table<double>& load) {
-  for (std::int32_t b = 1; Within(b, n); ++b) {
+void Restrain(std::int32_t d, const SystemSize& size, GlobalStiffnessTable& k,
+              common::Table<double>& load) {
+  for (std::int32_t b = 1; b <= size.last; ++b) {
     k(d, b) = 0;
     k(b, d) = 0;
   }
@@ -35,27 +26,24 @@ void Restrain(std::int32_t d, float n, GlobalStiffnessTable& k, common::Table<do
   load(d) = 0;
 }
 
-void FillLoadsAndSupports(const FrameModel& model, float n, GlobalStiffnessTable& k,
+void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, GlobalStiffnessTable& k,
                           common::Table<double>& load, console::ConsoleWindow& console) {
-  float v = 1;
-  do {
+  ForEachRecord(model.node_count, [&](float v) {
     for (int c = 1; c <= 6; ++c) load(DofIndex(v, c)) = model.load[c - 1].At(v);
     for (int c = 1; c <= 6; ++c) {
-      if (model.restraint[c - 1].At(v) != 0) Restrain(DofIndex(v, c), n, k, load);
+      if (model.restraint[c - 1].At(v) != 0) Restrain(DofIndex(v, c), size, k, load);
     }
     console.CheckMessages();
-    v = StoreSingle(static_cast<ld>(v) + 1);
-  } while (v <= model.node_count);
+  });
 }
 
 // S(u, e) = GlobalStiffness(u, e) and S(n + 1, e) = LoadVector(e). The copy runs in
 // square tiles: GlobalStiffness is contiguous along its second subscript, S along
 // its first, and tiles keep both sides in cache.
-void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& load, float n,
-                    std::int32_t rhs, AugmentedSystem& s, console::ConsoleWindow& console) {
+void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& load,
+                    const SystemSize& size, AugmentedSystem& s, console::ConsoleWindow& console) {
   constexpr std::int32_t kTile = 64;
-  std::int32_t last = 0;
-  while (Within(last + 1, n)) ++last;
+  const std::int32_t last = size.last;
   for (std::int32_t e0 = 1; e0 <= last; e0 += kTile) {
     const std::int32_t e1 = std::min(last, e0 + kTile - 1);
     for (std::int32_t u0 = 1; u0 <= last; u0 += kTile) {
@@ -67,23 +55,23 @@ void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& 
       console.CheckMessages();
     }
   }
-  for (std::int32_t e = 1; e <= last; ++e) s(rhs, e) = load(e);
+  for (std::int32_t e = 1; e <= last; ++e) s(size.rhs, e) = load(e);
 }
 
 // An equation with no non-zero coefficient gets S(e, e) = 1. If its right-hand
 // side is not zero, a load acts where nothing resists it, and the system has no
 // solution: the run ends at the first such equation, before the solver runs
 // (without this the unit diagonal would report the load value as a displacement).
-void FillEmptyEquations(float n, std::int32_t rhs, AugmentedSystem& s,
+void FillEmptyEquations(const SystemSize& size, AugmentedSystem& s,
                         console::ConsoleWindow& console) {
-  for (std::int32_t e = 1; Within(e, n); ++e) {
+  for (std::int32_t e = 1; e <= size.last; ++e) {
     const double* equation = s.Slice(e);
     std::int32_t zeros = 0;
-    for (std::int32_t u = 1; Within(u, n); ++u) {
+    for (std::int32_t u = 1; u <= size.last; ++u) {
       if (equation[u] == 0) ++zeros;
     }
-    if (static_cast<ld>(zeros) == n) {
-      if (s(rhs, e) != 0) FailSolvability(console);
+    if (static_cast<ld>(zeros) == size.n) {
+      if (s(size.rhs, e) != 0) FailSolvability(console);
       s(e, e) = 1;
     }
     console.CheckMessages();
@@ -94,14 +82,14 @@ void FillEmptyEquations(float n, std::int32_t rhs, AugmentedSystem& s,
 
 void PrepareSystem(const FrameModel& model, StructureStiffness& k, AugmentedSystem& s,
                    console::ConsoleWindow& console) {
-  const float n = StoreSingle(6.0L * model.node_count);
+  const float n = UnknownCount(model);
+  const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
   load.Create(n);
-  s.Create(static_cast<ld>(n) + 1, static_cast<ld>(n) + 1);
-  const std::int32_t rhs = RoundToInt32(static_cast<ld>(n) + 1);
-  FillLoadsAndSupports(model, n, k.GlobalStiffness, load, console);
-  CopyIntoSystem(k.GlobalStiffness, load, n, rhs, s, console);
-  FillEmptyEquations(n, rhs, s, console);
+  s.Create(size.n + 1, size.n + 1);
+  FillLoadsAndSupports(model, size, k.GlobalStiffness, load, console);
+  CopyIntoSystem(k.GlobalStiffness, load, size, s, console);
+  FillEmptyEquations(size, s, console);
 }
 
 }  // namespace analysis
