@@ -28,6 +28,15 @@ RawField& ScratchField() {
   return field;
 }
 
+// Closes the channel in `slot` if one is open; returns the errno of a failed
+// closing write, or 0. The slot is empty afterwards either way.
+int CloseSlot(std::unique_ptr<TextFileChannel>& slot) {
+  if (!slot) return 0;
+  const int error = slot->Close();
+  slot.reset();
+  return error;
+}
+
 // One item of an output line, then CR LF when the line ends with it.
 void WriteItem(TextFileChannel& file, std::string_view text, bool line_end) {
   file.Write(text);
@@ -94,10 +103,7 @@ void TextFileTable::Close(std::initializer_list<int> channels) {
   for (const int channel : channels) CheckChannelNumber(channel);
   int first_error = 0;
   for (const int channel : channels) {
-    auto& slot = channels_[static_cast<std::size_t>(channel)];
-    if (!slot) continue;
-    const int error = slot->Close();
-    slot.reset();
+    const int error = CloseSlot(channels_[static_cast<std::size_t>(channel)]);
     if (first_error == 0) first_error = error;
   }
   if (first_error != 0) Raise(FileErrorNumber(first_error));
@@ -106,9 +112,7 @@ void TextFileTable::Close(std::initializer_list<int> channels) {
 void TextFileTable::CloseAll() {
   int first_error = 0;
   for (auto& slot : channels_) {
-    if (!slot) continue;
-    const int error = slot->Close();
-    slot.reset();
+    const int error = CloseSlot(slot);
     if (first_error == 0) first_error = error;
   }
   if (first_error != 0) Raise(FileErrorNumber(first_error));

@@ -51,15 +51,20 @@ void TextFileChannel::Write(std::string_view bytes) {
   }
 }
 
+// Only the bytes after the last LF count, and only a tab needs a byte-by-byte
+// walk: a long line of numbers (a stiffness dump row) costs two memory scans.
 void TextFileChannel::TrackColumn(std::string_view bytes) {
+  const std::size_t lf = bytes.rfind('\n');
+  if (lf != std::string_view::npos) {
+    column_ = 0;
+    bytes.remove_prefix(lf + 1);
+  }
+  if (bytes.find('\t') == std::string_view::npos) {
+    column_ += bytes.size();
+    return;
+  }
   for (const char c : bytes) {
-    if (c == '\n') {
-      column_ = 0;
-    } else if (c == '\t') {
-      column_ = (column_ / kTabWidth + 1) * kTabWidth;
-    } else {
-      ++column_;
-    }
+    column_ = c == '\t' ? (column_ / kTabWidth + 1) * kTabWidth : column_ + 1;
   }
 }
 
