@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "analysis/model_reader.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
+#include "support/file_bytes.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/number_text.h"
@@ -59,11 +59,6 @@ class AssemblyTest : public ::testing::Test {
     return out;
   }
 
-  static std::string Read(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   support::ScratchDirectory scratch_{"assembly"};
   textio::TextFileTable files_;
   FrameModel model_;
@@ -103,7 +98,7 @@ TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
   EXPECT_TRUE(files_.IsOpen(2));
   for (const char* name : {"femprt.txt", "femrot.txt"}) {
     SCOPED_TRACE(name);
-    const std::string text = Read(name);
+    const std::string text = support::FileBytes(name);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 26);
     EXPECT_EQ(text.substr(0, 9), " 1 , 2 \r\n");
     EXPECT_NE(text.find("\r\n 3 , 2 \r\n"), std::string::npos);
@@ -111,7 +106,7 @@ TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
   }
   // Line 2 of a "femprt.txt" block is column 1 of G.
   const Matrix12 g1 = GlobalOf(1);
-  const std::string prt = Read("femprt.txt");
+  const std::string prt = support::FileBytes("femprt.txt");
   const std::string line2 = prt.substr(9, prt.find("\r\n", 9) - 9);
   std::string want;
   for (int r = 1; r <= 12; ++r) want += (r > 1 ? "," : "") + textio::PrintForm(g1(r, 1));
@@ -128,7 +123,7 @@ TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
   }
   DumpStiffness(k_, 12, files_, console_);
   files_.CloseAll();
-  const std::string text = Read("fem.txt");
+  const std::string text = support::FileBytes("fem.txt");
   ASSERT_EQ(text.back(), '\x1a');
   std::istringstream in(text.substr(0, text.size() - 1));
   std::vector<std::string> lines;
@@ -177,7 +172,8 @@ TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
     ReadAndOpen(text);
     EXPECT_EQ(support::Raised([&] { AssembleStructure(model_, k_, files_, console_); }), c.number);
     files_.CloseAll();
-    const std::string rot = Read("femrot.txt"), prt = Read("femprt.txt");
+    const std::string rot = support::FileBytes("femrot.txt"),
+                      prt = support::FileBytes("femprt.txt");
     EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), c.rot_lines);
     EXPECT_EQ(std::count(prt.begin(), prt.end(), '\n'), c.prt_lines);
   }

@@ -14,11 +14,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -42,11 +42,6 @@ std::vector<fs::path> FindCases() {
   }
   std::sort(cases.begin(), cases.end());
   return cases;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -88,8 +83,8 @@ void ExpectSameOutputs(const fs::path& expected, const fs::path& work) {
       ADD_FAILURE() << name << " is missing";
       continue;
     }
-    const std::string want_text = ReadFile(expected / name);
-    const std::string got_text = ReadFile(work / name);
+    const std::string want_text = support::FileBytes(expected / name);
+    const std::string got_text = support::FileBytes(work / name);
     if (want_text != got_text)
       ADD_FAILURE() << name << ": " << FirstDifference(want_text, got_text);
   }
@@ -121,7 +116,7 @@ class ConformanceTest : public ::testing::TestWithParam<fs::path> {
                                 "' && timeout 300 '" SPFRAME_BINARY "' < '" +
                                 (dir / "lines.txt").string() + "' > screen.out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return ReadFile(work_ / "screen.out");
+    return support::FileBytes(work_ / "screen.out");
   }
 
   fs::path work_;
@@ -133,7 +128,7 @@ TEST_P(ConformanceTest, OutputFilesMatchByteForByte) {
   if (fs::exists(GetParam() / "screen.txt")) {
     const std::vector<std::string> lines = SplitLines(screen);
     auto at = lines.begin();
-    for (const std::string& want : SplitLines(ReadFile(GetParam() / "screen.txt"))) {
+    for (const std::string& want : SplitLines(support::FileBytes(GetParam() / "screen.txt"))) {
       at = std::find(at, lines.end(), want);
       if (at == lines.end()) {
         ADD_FAILURE() << "the screen lacks the line \"" << want << "\" (in order); it shows:\n"

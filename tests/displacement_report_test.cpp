@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "analysis/solver.h"
 #include "support/fake_consoles.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -21,11 +20,6 @@ namespace fs = std::filesystem;
 using analysis::AugmentedSystem;
 
 using support::RecordingConsole;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::path Fixture(const char* name) {
   return fs::path(SPFRAME_TEST_DATA) / "displacement_report" / name / "femkek.txt";
@@ -39,7 +33,7 @@ class ReportRun {
     files.OpenOutput(4, "femkek.txt");
     analysis::ReportDisplacements(s, n, files, console);
     files.CloseAll();
-    return ReadAll(scratch_.Path() / "femkek.txt");
+    return support::FileBytes(scratch_.Path() / "femkek.txt");
   }
 
  private:
@@ -59,7 +53,7 @@ TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
   const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
   ASSERT_EQ(ranks.rank, ranks.augmented_rank);
   ReportRun run;
-  EXPECT_EQ(run.Report(s, 2.0f, console), ReadAll(Fixture("free-unknown")));
+  EXPECT_EQ(run.Report(s, 2.0f, console), support::FileBytes(Fixture("free-unknown")));
   const std::vector<std::string> expected = {"colour 7", "text -",   "text (",      "text    1.000",
                                              "text )*",  "colour 5", "text x( 2 )", "colour 7"};
   EXPECT_EQ(console.calls, expected);
@@ -82,7 +76,7 @@ TEST(ReportDisplacements, LabelsThresholdAndSignsOfTerms) {
   s(5, 4) = -0.5;  // x4 = -2.5 + 0.5 x(5)
   RecordingConsole console;
   ReportRun run;
-  EXPECT_EQ(run.Report(s, 12.0f, console), ReadAll(Fixture("twelve-dofs")));
+  EXPECT_EQ(run.Report(s, 12.0f, console), support::FileBytes(Fixture("twelve-dofs")));
   const std::vector<std::string> expected = {
       "colour 7",      "text -",      "text (",   "text    2.000", "text )*",
       "colour 5",      "text x( 5 )", "colour 7", "text +",        "text (",

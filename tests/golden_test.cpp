@@ -9,14 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/sjis.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -36,9 +35,7 @@ Report RunCase(const std::string& name) {
   const std::string command = "cd '" + work.string() + "' && '" SPFRAME_BINARY "' < '" +
                               (dir / "lines.txt").string() + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(work / "femkek.txt", std::ios::binary);
-  std::istringstream text(
-      console::Cp932ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+  std::istringstream text(console::Cp932ToUtf8(support::FileBytes(work / "femkek.txt")));
   fs::remove_all(work);
   Report report;
   std::map<std::string, int> seen;

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/error_number.h"
 #include "console/console_window.h"
 #include "support/fake_consoles.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace analysis {
@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using console::MessageIcon;
+using support::FileBytes;
 
 // "エラー", "そのファイルは存在しません。", "立体ラーメン用のデータファイルではありません。",
 // "解けません", "解が存在しません"
@@ -75,11 +76,6 @@ class ScriptedConsole : public support::RecordingConsole {
   std::size_t next_ = 0;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const fs::path kCase = fs::path(SPFRAME_TEST_DATA) / "conformance" / "tiny-cantilever-x";
 const char* const kOutputs[] = {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"};
 
@@ -87,7 +83,7 @@ class MainProcedureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(kCase / "model.spf", "model.spf");
-    const std::string model = ReadFile("model.spf");
+    const std::string model = FileBytes("model.spf");
     Write("lower.spf", "spf" + model.substr(3));
     Write("longer.spf", "SPFX" + model.substr(3));
     std::string lf = model;
@@ -102,7 +98,7 @@ class MainProcedureTest : public ::testing::Test {
   }
   static void ExpectCompleteOutputs() {
     for (const char* name : kOutputs) {
-      EXPECT_EQ(ReadFile(name), ReadFile(kCase / "expected" / name)) << name;
+      EXPECT_EQ(FileBytes(name), FileBytes(kCase / "expected" / name)) << name;
     }
   }
   static void ExpectNoOutputs() {
@@ -191,9 +187,9 @@ TEST_F(MainProcedureTest, ExistingOutputFileEndsTheRunAndStaysAsItWas) {
     // Creation order: fem.txt, femprt.txt, femrot.txt, femkek.txt.
     for (std::size_t i = 0; i < 4; ++i) {
       if (i == existing) {
-        EXPECT_EQ(ReadFile(kOutputs[i]), "earlier run\r\n\x1a");
+        EXPECT_EQ(FileBytes(kOutputs[i]), "earlier run\r\n\x1a");
       } else if (i < existing) {
-        EXPECT_EQ(ReadFile(kOutputs[i]), "\x1a") << kOutputs[i];
+        EXPECT_EQ(FileBytes(kOutputs[i]), "\x1a") << kOutputs[i];
       } else {
         EXPECT_FALSE(fs::exists(kOutputs[i])) << kOutputs[i];
       }
@@ -205,7 +201,7 @@ TEST_F(MainProcedureTest, FailureInTheModelKeepsTheCreatedFiles) {
   ScriptedConsole console({"truncated.spf"});
   RunMainProcedure(console);
   EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kCannotSolve, MessageIcon::Stop}}));
-  for (const char* name : kOutputs) EXPECT_EQ(ReadFile(name), "\x1a") << name;
+  for (const char* name : kOutputs) EXPECT_EQ(FileBytes(name), "\x1a") << name;
 }
 
 TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
@@ -215,7 +211,7 @@ TEST_F(MainProcedureTest, InconsistentSystemEndsWithItsOwnMessage) {
   RunMainProcedure(console);
   EXPECT_EQ(console.messages,
             (std::vector<Message>{{kCaption, kNoSolution, MessageIcon::Exclamation}}));
-  EXPECT_EQ(ReadFile("femkek.txt"), "\x1a");
+  EXPECT_EQ(FileBytes("femkek.txt"), "\x1a");
   EXPECT_EQ(console.closed, 1);
 }
 
@@ -228,7 +224,7 @@ TEST_F(MainProcedureTest, WorkFileMissingAtReadBackLeadsBackToThePrompt) {
   console.removed_during_analysis = "femrot.txt";
   std::string femkek_at_second_prompt;
   console.on_read = [&](std::size_t typed) {
-    if (typed == 1) femkek_at_second_prompt = ReadFile("femkek.txt");
+    if (typed == 1) femkek_at_second_prompt = FileBytes("femkek.txt");
   };
   RunMainProcedure(console);
   EXPECT_EQ(console.messages, (std::vector<Message>{{kCaption, kNoSuchFile, MessageIcon::Stop},
@@ -236,13 +232,13 @@ TEST_F(MainProcedureTest, WorkFileMissingAtReadBackLeadsBackToThePrompt) {
   EXPECT_EQ(std::count(console.calls.begin(), console.calls.end(), "read"), 2);
   EXPECT_EQ(console.closed, 1);
   EXPECT_FALSE(fs::exists("femrot.txt"));
-  EXPECT_EQ(ReadFile("fem.txt"), ReadFile(kCase / "expected" / "fem.txt"));
-  EXPECT_EQ(ReadFile("femprt.txt"), ReadFile(kCase / "expected" / "femprt.txt"));
+  EXPECT_EQ(FileBytes("fem.txt"), FileBytes(kCase / "expected" / "fem.txt"));
+  EXPECT_EQ(FileBytes("femprt.txt"), FileBytes(kCase / "expected" / "femprt.txt"));
   // The displacement section, closed by the trap before the member section began.
-  const std::string complete = ReadFile(kCase / "expected" / "femkek.txt");
+  const std::string complete = FileBytes(kCase / "expected" / "femkek.txt");
   const std::string members = "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd";  // "各部材の応力"
-  EXPECT_EQ(ReadFile("femkek.txt"), complete.substr(0, complete.find(members)) + "\x1a");
-  EXPECT_EQ(femkek_at_second_prompt, ReadFile("femkek.txt")) << "closed before the prompt";
+  EXPECT_EQ(FileBytes("femkek.txt"), complete.substr(0, complete.find(members)) + "\x1a");
+  EXPECT_EQ(femkek_at_second_prompt, FileBytes("femkek.txt")) << "closed before the prompt";
 }
 
 // Closing the window during the analysis ends the run without a message; the
@@ -254,11 +250,11 @@ TEST_F(MainProcedureTest, ClosingTheConsoleDuringTheAnalysisKeepsTheFiles) {
   EXPECT_TRUE(console.messages.empty());
   EXPECT_EQ(console.closed, 1);
   for (const char* name : {"femprt.txt", "femrot.txt"}) {
-    const std::string text = ReadFile(name);
+    const std::string text = FileBytes(name);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13) << name;
     EXPECT_EQ(text.back(), '\x1a') << name;
   }
-  EXPECT_EQ(ReadFile("fem.txt"), "\x1a");
+  EXPECT_EQ(FileBytes("fem.txt"), "\x1a");
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
+#include "support/file_bytes.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 
@@ -147,11 +146,6 @@ TEST(MemberEndForces, NodeOutsideTheSystemIsASubscriptError) {
             common::ErrorNumber::SubscriptOutOfRange);
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Copies the case's work files that exist into the working directory.
 void CopyWorkFiles(const fs::path& fixture) {
   for (const char* name : {"femprt.txt", "femrot.txt"}) {
@@ -196,7 +190,8 @@ TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
   EXPECT_TRUE(files.IsOpen(3));
   EXPECT_TRUE(files.IsOpen(5));
   files.CloseAll();
-  EXPECT_EQ(ReadAll(cwd.Path() / "femkek.txt"), ReadAll(fixture / "femkek.txt"));
+  EXPECT_EQ(support::FileBytes(cwd.Path() / "femkek.txt"),
+            support::FileBytes(fixture / "femkek.txt"));
 }
 
 TEST(ReportMemberForces, ShortWorkFilesKeepTheBlocksWrittenBeforeTheFailure) {
@@ -212,7 +207,8 @@ TEST(ReportMemberForces, ShortWorkFilesKeepTheBlocksWrittenBeforeTheFailure) {
   EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, 30, files, console); }),
             common::ErrorNumber::ReadPastEnd);
   files.CloseAll();
-  EXPECT_EQ(ReadAll(cwd.Path() / "femkek.txt"), ReadAll(fixture / "femkek.txt"));
+  EXPECT_EQ(support::FileBytes(cwd.Path() / "femkek.txt"),
+            support::FileBytes(fixture / "femkek.txt"));
 }
 
 TEST(ReportMemberForces, MissingWorkFileIsFileNotFound) {

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "analysis/member_stiffness.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
@@ -165,10 +164,6 @@ TEST(MemberRotationProductTest, PartialSumsAreRoundedAfterEveryTerm) {
 
 class WorkFileTest : public ::testing::Test {
  protected:
-  static std::string Read(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   support::ScratchDirectory scratch_{"rotation"};
 };
 
@@ -189,7 +184,7 @@ TEST_F(WorkFileTest, BlocksHoldRowsOfTAndColumnsOfG) {
     files.CloseAll();
   }
   const std::string zeros9 = " 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 ";
-  const std::string rot = Read("rot.txt");
+  const std::string rot = support::FileBytes("rot.txt");
   const std::string want_rot_start =
       " 3 , 1 \r\n"
       " 0 , 0 , 1 ," +
@@ -199,7 +194,7 @@ TEST_F(WorkFileTest, BlocksHoldRowsOfTAndColumnsOfG) {
   EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), 13);
   // The last line is row 12 of T, (0, ..., -1, 0, 0), then the closing 1A.
   EXPECT_EQ(rot.substr(rot.size() - 15), ",-1 , 0 , 0 \r\n\x1a");
-  const std::string prt = Read("prt.txt");
+  const std::string prt = support::FileBytes("prt.txt");
   // Line 2 holds column 1 of V: V(2, 1) is its second value.
   EXPECT_EQ(prt.substr(0, 20), " 1 , 2 \r\n 0 ,-.5 , 0");
   EXPECT_EQ(std::count(prt.begin(), prt.end(), '\n'), 13);

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/file_bytes.h"
 #include "support/raised.h"
 #include "textio/file_system.h"
 #include "textio/text_file.h"
@@ -25,13 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using common::ErrorNumber;
+using support::FileBytes;
 using support::Raised;
 using textio::TextFileTable;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -65,7 +61,7 @@ TEST_F(ChannelTest, WrittenFileEndsWithLineEndAndClosingByte) {
     files.Close({2});
     EXPECT_FALSE(files.IsOpen(2));
   }
-  EXPECT_EQ(Slurp(dir_ / "out.txt"), "SPF\r\na,b\r\n\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "out.txt"), "SPF\r\na,b\r\n\x1a");
 
   TextFileTable files;
   files.OpenInput(1, Name("out.txt"));
@@ -84,7 +80,7 @@ TEST_F(ChannelTest, SinglesWrittenWithCommaReadBack) {
   files.WriteNumber(3, 2.0f, true);
   files.WriteText(3, "next", true);
   files.Close({3});
-  EXPECT_EQ(Slurp(dir_ / "singles.txt"), " 1 , 2 \r\nnext\r\n\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "singles.txt"), " 1 , 2 \r\nnext\r\n\x1a");
   files.OpenInput(3, Name("singles.txt"));
   EXPECT_EQ(files.ReadSingle(3), 1.0f);
   EXPECT_EQ(files.ReadSingle(3), 2.0f);
@@ -122,7 +118,7 @@ TEST_F(ChannelTest, PatternTabCountsFromLineStart) {
   files.WritePattern(4, pattern, 5.0, true);
   files.WritePattern(4, pattern, 6.0f, true);
   files.Close({4});
-  EXPECT_EQ(Slurp(dir_ / "tab.txt"), "abc     5\r\n        6\r\n\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "tab.txt"), "abc     5\r\n        6\r\n\x1a");
 }
 
 // Output is buffered, but everything reaches the file in order, also when the
@@ -141,8 +137,8 @@ TEST_F(ChannelTest, BufferedOutputKeepsOrderAndSurvivesErrors) {
     }
     EXPECT_EQ(Raised([&] { files.WriteText(0, "x", false); }), ErrorNumber::BadChannelNumber);
   }
-  EXPECT_EQ(Slurp(dir_ / "big.txt"), expected + "\x1a");
-  EXPECT_EQ(Slurp(dir_ / "small.txt"), "kept\r\n\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "big.txt"), expected + "\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "small.txt"), "kept\r\n\x1a");
 }
 
 TEST_F(ChannelTest, InputSeesWhatAnotherChannelHasWritten) {
@@ -174,8 +170,8 @@ TEST_F(ChannelTest, CloseRulesAndReopening) {
   files.Close({});
   EXPECT_FALSE(files.IsOpen(1));
   EXPECT_FALSE(files.IsOpen(255));
-  EXPECT_EQ(Slurp(dir_ / "a.txt"), "\x1a");
-  EXPECT_EQ(Slurp(dir_ / "in.txt"), "x") << "closing an input file writes nothing";
+  EXPECT_EQ(FileBytes(dir_ / "a.txt"), "\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "in.txt"), "x") << "closing an input file writes nothing";
   files.OpenOutput(1, Name("b.txt"));  // a closed channel opens again, either mode
   files.CloseAll();
   files.OpenInput(255, Name("a.txt"));
@@ -186,7 +182,7 @@ TEST_F(ChannelTest, ShiftJisNameIsCreatedUnderItsUtf8Name) {
   TextFileTable files;
   files.OpenOutput(2, Name("\x83\x66\x81\x5b\x83\x5e.spf"));  // "データ.spf"
   files.Close({2});
-  EXPECT_EQ(Slurp(dir_ / "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.spf"), "\x1a");
+  EXPECT_EQ(FileBytes(dir_ / "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.spf"), "\x1a");
   files.OpenInput(1, Name("\x83\x66\x81\x5b\x83\x5e.spf"));
   EXPECT_TRUE(files.IsOpen(1));
 }
@@ -198,7 +194,7 @@ TEST_F(ChannelTest, ExistingOutputFileIsLeftUntouched) {
             ErrorNumber::FileAlreadyExists);
   EXPECT_FALSE(files.IsOpen(4));
   files.CloseAll();
-  EXPECT_EQ(Slurp(dir_ / "femkek.txt"), "old report");
+  EXPECT_EQ(FileBytes(dir_ / "femkek.txt"), "old report");
 }
 
 TEST_F(ChannelTest, PlantedSymbolicLinkIsRefused) {
@@ -210,7 +206,7 @@ TEST_F(ChannelTest, PlantedSymbolicLinkIsRefused) {
   EXPECT_EQ(Raised([&] { files.OpenOutput(2, Name("dangling.txt")); }),
             ErrorNumber::FileAlreadyExists);
   files.CloseAll();
-  EXPECT_EQ(Slurp(dir_ / "target.txt"), "precious");
+  EXPECT_EQ(FileBytes(dir_ / "target.txt"), "precious");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
 }
 
