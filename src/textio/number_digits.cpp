@@ -79,6 +79,21 @@ int FractionDigits(double x) {
   return point[1 + index] >= '5';
 }
 
+// Whether the digits round up, from the three guard digits, asking the exact
+// expansion only when they read "500".
+template <class Exact>
+bool RoundsUp(const char* guard, Exact exact) {
+  switch (ReadGuard(guard)) {
+    case Guard::kDown:
+      return false;
+    case Guard::kUp:
+      return true;
+    case Guard::kExact:
+      return exact();
+  }
+  return false;
+}
+
 // Adds one unit in the last of `count` digits. Returns true on a carry out of the
 // first digit, which leaves every digit "0".
 bool Increment(char* digits, int count) {
@@ -115,17 +130,7 @@ int RoundSignificant(double x, int n, char* out) {
   const char* all = buf + 1;
   int exponent = ParseExponent(all + n + 4);
 
-  bool up = false;
-  switch (ReadGuard(all + n)) {
-    case Guard::kDown:
-      break;
-    case Guard::kUp:
-      up = true;
-      break;
-    case Guard::kExact:
-      up = ExactSignificantRoundsUp(x, n, exponent);
-      break;
-  }
+  const bool up = RoundsUp(all + n, [&] { return ExactSignificantRoundsUp(x, n, exponent); });
   if (n == 0) return up ? exponent + 1 : exponent;
   std::memcpy(out, all, static_cast<std::size_t>(n));
   if (up && Increment(out, n)) {
@@ -155,17 +160,7 @@ int RoundFixed(double x, int a, char* out) {
   std::memcpy(out, first, static_cast<std::size_t>(whole));
   std::memcpy(out + whole, point + 1, static_cast<std::size_t>(a));
 
-  bool up = false;
-  switch (ReadGuard(point + 1 + a)) {
-    case Guard::kDown:
-      break;
-    case Guard::kUp:
-      up = true;
-      break;
-    case Guard::kExact:
-      up = ExactFractionRoundsUp(x, a);
-      break;
-  }
+  const bool up = RoundsUp(point + 1 + a, [&] { return ExactFractionRoundsUp(x, a); });
   if (up && Increment(out, whole + a)) {
     std::memmove(out + 1, out, static_cast<std::size_t>(whole + a));
     out[0] = '1';
