@@ -1,12 +1,11 @@
 // Throughput of field reading and of buffered output.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_directory.h"
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
 #include "textio/text_file.h"
@@ -42,15 +41,10 @@ void BM_ReadDoubleFields(benchmark::State& state) {
 BENCHMARK(BM_ReadDoubleFields);
 
 void BM_WriteNumbers(benchmark::State& state) {
-  char pattern[] = "/tmp/textfile-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::filesystem::path dir = pattern;
+  const support::ScratchDirectory scratch("textfile-bench");
   int n = 0;
   for (auto _ : state) {
-    const std::string name = (dir / ("out" + std::to_string(n++) + ".txt")).string();
+    const std::string name = "out" + std::to_string(n++) + ".txt";
     textio::TextFileTable files;
     files.OpenOutput(2, name);
     for (int i = 0; i < 12000; ++i) files.WriteNumber(2, 1.0 / (i + 1), i % 12 == 11);
@@ -59,7 +53,6 @@ void BM_WriteNumbers(benchmark::State& state) {
     std::filesystem::remove(name);
     state.ResumeTiming();
   }
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * 12000);
 }
 BENCHMARK(BM_WriteNumbers);
