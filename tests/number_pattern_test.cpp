@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "common/error_number.h"
@@ -11,6 +12,20 @@
 namespace {
 
 using common::ErrorNumber;
+
+// One value under one pattern and the text it gives.
+struct ShapeRow {
+  const char* pattern;
+  double value;
+  const char* text;
+};
+
+void ExpectShapes(std::span<const ShapeRow> rows) {
+  for (const ShapeRow& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(textio::FormatWithPattern(row.pattern, row.value), row.text);
+  }
+}
 
 struct ExponentRow {
   const char* name;
@@ -61,12 +76,7 @@ TEST(ExponentPattern, SingleValuesTakeTheLetterE) {
 }
 
 TEST(ExponentPattern, OtherFieldShapes) {
-  struct Row {
-    const char* pattern;
-    double value;
-    const char* text;
-  };
-  const Row rows[] = {
+  const ShapeRow rows[] = {
       {"###.##^^^^", 12345.678, " 12.35D+03"},  // b - 1 digits before the point
       {"###.##^^^^", 0.0, "  0.00D+00"},        // zero: b - 2 blanks, one digit
       {"#.##^^^^", 0.125, " .13D+00"},
@@ -77,10 +87,7 @@ TEST(ExponentPattern, OtherFieldShapes) {
       {"##.##^^^^^", 1e-120, " 1.00D-120"},  // three exponent digits, no "%"
       {"##.##^^^^^", 2.0, " 2.00D+000"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.pattern);
-    EXPECT_EQ(textio::FormatWithPattern(row.pattern, row.value), row.text);
-  }
+  ExpectShapes(rows);
 }
 
 struct FixedRow {
@@ -129,12 +136,7 @@ TEST(FixedPattern, SingleValueOverflowUsesTheSinglePrintForm) {
 }
 
 TEST(FixedPattern, OtherFieldShapes) {
-  struct Row {
-    const char* pattern;
-    double value;
-    const char* text;
-  };
-  const Row rows[] = {
+  const ShapeRow rows[] = {
       {"#", 0.5, "1"},  // a tie rounds up, and no point is written
       {"#", 2.5, "3"},
       {"###", 41.4, " 41"},
@@ -148,10 +150,7 @@ TEST(FixedPattern, OtherFieldShapes) {
       {"**##.##", 1.5, "***1.50"},  // "**" fills with asterisks
       {"##.", 7.6, " 8."},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.pattern);
-    EXPECT_EQ(textio::FormatWithPattern(row.pattern, row.value), row.text);
-  }
+  ExpectShapes(rows);
 }
 
 // Fields wider than a double's 17 digits show its exact expansion:
