@@ -57,10 +57,6 @@ struct Sequence {
   std::vector<Step> steps;
 };
 
-std::string Describe(const std::optional<ErrorNumber>& error) {
-  return error ? std::to_string(static_cast<int>(*error)) : "none";
-}
-
 // Runs one step, returning the error it raised, if any.
 std::optional<ErrorNumber> RunStep(const std::string& bytes, std::size_t& position,
                                    const Step& step) {
@@ -95,7 +91,7 @@ void RunSequence(const Sequence& row) {
     SCOPED_TRACE("read " + std::to_string(i + 1));
     const Step& step = row.steps[i];
     const std::optional<ErrorNumber> raised = RunStep(row.bytes, position, step);
-    EXPECT_EQ(Describe(raised), Describe(step.error));
+    EXPECT_EQ(raised, step.error);
     if (step.position != std::string::npos) {
       EXPECT_EQ(position, step.position);
     }
@@ -270,7 +266,7 @@ TEST(ParseNumberText, FormsAndErrors) {
       EXPECT_FALSE(row.error) << "no error";
       EXPECT_EQ(value, row.value);
     } catch (const NumberedError& error) {
-      EXPECT_EQ(Describe(error.Number()), Describe(row.error));
+      EXPECT_EQ(error.Number(), row.error);
     }
   }
 }
@@ -332,7 +328,7 @@ TEST(FieldValue, TargetRange) {
       EXPECT_FALSE(row.error) << "no error";
       EXPECT_EQ(value, row.value);
     } catch (const NumberedError& error) {
-      EXPECT_EQ(Describe(error.Number()), Describe(row.error));
+      EXPECT_EQ(error.Number(), row.error);
     }
   }
 }

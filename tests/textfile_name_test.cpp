@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "support/raised.h"
 #include "textio/file_name.h"
 
 namespace {
@@ -22,10 +23,6 @@ struct NameRow {
   std::optional<ErrorNumber> error;
   std::string system = "";  // the converted name when there is no error
 };
-
-std::string Describe(const std::optional<ErrorNumber>& error) {
-  return error ? std::to_string(static_cast<int>(*error)) : "none";
-}
 
 TEST(SystemFileName, ChecksInOrder) {
   const std::string longest(255, 'a');
@@ -61,7 +58,7 @@ TEST(SystemFileName, ChecksInOrder) {
       EXPECT_EQ(textio::SystemFileName(row.typed), row.system);
       EXPECT_FALSE(row.error) << "no error";
     } catch (const NumberedError& error) {
-      EXPECT_EQ(Describe(error.Number()), Describe(row.error));
+      EXPECT_EQ(error.Number(), row.error);
     }
   }
 }
