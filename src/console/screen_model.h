@@ -6,6 +6,7 @@
 // window system.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +28,14 @@ constexpr bool IsLeadByte(unsigned char b) {
 // The trail-byte test of code page 932: 40-7E and 80-FC.
 constexpr bool IsTrailByte(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// The length of the character that starts at byte index `at`: a lead byte with a
+// trail byte after it is two bytes, anything else one.
+constexpr std::size_t CharacterLengthAt(std::string_view bytes, std::size_t at) {
+  const bool pair = at + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[at])) &&
+                    IsTrailByte(static_cast<unsigned char>(bytes[at + 1]));
+  return pair ? 2 : 1;
 }
 
 // The (R, G, B) of a colour index: bit 0 blue, bit 1 red, bit 2 green, each full or

@@ -42,14 +42,6 @@ class Converter {
   iconv_t cd_;
 };
 
-// How many bytes an undefined character spans: a lead byte with a trail byte after
-// it counts as one character of two bytes.
-std::size_t UndefinedLength(const char* at, std::size_t left) {
-  const auto b = static_cast<unsigned char>(at[0]);
-  if (left >= 2 && IsLeadByte(b) && IsTrailByte(static_cast<unsigned char>(at[1]))) return 2;
-  return 1;
-}
-
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view bytes) {
@@ -59,7 +51,8 @@ std::string Cp932ToUtf8(std::string_view bytes) {
   const char* in = bytes.data();
   std::size_t left = bytes.size();
   while (converter.Convert(in, left, out) != 0) {
-    const std::size_t skip = UndefinedLength(in, left);
+    // An undefined lead byte with a trail byte after it is one character.
+    const std::size_t skip = CharacterLengthAt(std::string_view(in, left), 0);
     out += '?';
     in += skip;
     left -= skip;

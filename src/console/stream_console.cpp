@@ -40,14 +40,6 @@ std::string AsShiftJis(const std::string& line) {
   return converted ? *std::move(converted) : line;
 }
 
-// The length of the character at `at` as the editor takes it: a lead byte with a
-// trail byte after it is two bytes, anything else one.
-std::size_t TypedLength(std::string_view bytes, std::size_t at) {
-  const bool pair = at + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[at])) &&
-                    IsTrailByte(static_cast<unsigned char>(bytes[at + 1]));
-  return pair ? 2 : 1;
-}
-
 }  // namespace
 
 StreamConsole::StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
@@ -114,7 +106,7 @@ void StreamConsole::MirrorByte(unsigned char b) {
 void StreamConsole::EmitPending(bool hold_open_lead) {
   std::size_t complete = 0;
   while (complete < pending_.size()) {
-    const std::size_t length = TypedLength(pending_, complete);
+    const std::size_t length = CharacterLengthAt(pending_, complete);
     const bool open_lead = length == 1 && complete + 1 == pending_.size() &&
                            IsLeadByte(static_cast<unsigned char>(pending_[complete]));
     if (open_lead && hold_open_lead) break;
@@ -152,7 +144,7 @@ std::string StreamConsole::EditInputLine() {
   const std::string bytes = AsShiftJis(*line);
   LineEditor editor(screen_);
   for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = TypedLength(bytes, at);
+    const std::size_t length = CharacterLengthAt(bytes, at);
     editor.Type(std::string_view(bytes).substr(at, length));
     at += length;
   }

@@ -160,9 +160,7 @@ bool WindowConsole::TypeText(const QString& text) {
   const std::optional<std::string> bytes = Utf8ToCp932(text.toStdString());
   if (!bytes) return false;
   for (std::size_t at = 0; at < bytes->size();) {
-    const bool pair =
-        IsLeadByte(static_cast<unsigned char>((*bytes)[at])) && at + 1 < bytes->size();
-    const std::size_t length = pair ? 2 : 1;
+    const std::size_t length = CharacterLengthAt(*bytes, at);
     if (!editor_->Type(std::string_view(*bytes).substr(at, length))) return false;
     at += length;
   }
