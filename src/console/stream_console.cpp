@@ -59,12 +59,8 @@ void StreamConsole::WriteText(std::string_view text, bool line_end) {
 }
 
 std::string StreamConsole::ReadLine() {
-  return ReadOneValue(
-      [this](std::string_view bytes) {
-        Mirror(bytes);
-        EmitPending(true);
-      },
-      [this] { return EditInputLine(); });
+  return ReadOneValue([this](std::string_view bytes) { WriteText(bytes, false); },
+                      [this] { return EditInputLine(); });
 }
 
 void StreamConsole::ShowMessage(std::string_view caption, std::string_view text, MessageIcon) {
