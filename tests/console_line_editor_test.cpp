@@ -9,7 +9,9 @@
 namespace console {
 namespace {
 
+using testing::Cells;
 using testing::CellText;
+using testing::ExpectCells;
 
 const std::string kKai = "\x89\xf0";   // 解
 const std::string kSeki = "\x90\xcd";  // 析
@@ -31,11 +33,6 @@ void RunSteps(LineEditor& editor, const std::vector<Step>& steps) {
     EXPECT_EQ(taken, step.taken) << "step " << i;
   }
 }
-
-struct Cells {
-  int column, row;
-  std::string bytes;
-};
 
 struct EditRow {
   const char* name;
@@ -220,11 +217,7 @@ TEST(LineEditor, KeySequencesEditTextAndCells) {
     LineEditor editor(screen);
     RunSteps(editor, row.steps);
     EXPECT_EQ(editor.Text(), row.text);
-    for (const Cells& cells : row.cells) {
-      EXPECT_EQ(CellText(screen, cells.column, cells.row, static_cast<int>(cells.bytes.size())),
-                cells.bytes)
-          << "at (" << cells.column << ", " << cells.row << ")";
-    }
+    for (const Cells& cells : row.cells) ExpectCells(screen, cells);
     EXPECT_EQ(editor.CaretColumn(), row.caret_column);
     EXPECT_EQ(editor.CaretRow(), row.caret_row);
     EXPECT_FALSE(editor.Finished());
@@ -337,9 +330,7 @@ TEST(LineEditorEnter, MovesTheCursorToTheNextRow) {
     EXPECT_EQ(screen.CursorColumn(), row.end_column);
     EXPECT_EQ(screen.CursorRow(), row.end_row);
     EXPECT_EQ(screen.Scrolls(), row.scrolls);
-    EXPECT_EQ(
-        CellText(screen, row.cells.column, row.cells.row, static_cast<int>(row.cells.bytes.size())),
-        row.cells.bytes);
+    ExpectCells(screen, row.cells);
     EXPECT_FALSE(editor.Type("x")) << "the line is done";
     EXPECT_FALSE(editor.Press(EditKey::Backspace));
     EXPECT_EQ(editor.Text(), row.typed);

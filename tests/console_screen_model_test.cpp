@@ -12,14 +12,11 @@
 namespace console {
 namespace {
 
+using testing::Cells;
 using testing::CellText;
+using testing::ExpectCells;
 
 const std::string kKai = "\x89\xf0";  // 解: its trail byte F0 also lies in the lead range
-
-struct Cells {
-  int column, row;
-  std::string bytes;
-};
 
 struct WriteRow {
   const char* name;
@@ -57,11 +54,7 @@ TEST(ScreenModelWrite, PlacesBytesAndMovesTheCursor) {
     for (const std::string& bytes : row.writes) screen.Write(bytes);
     EXPECT_EQ(screen.CursorColumn(), row.end_column);
     EXPECT_EQ(screen.CursorRow(), row.end_row);
-    for (const Cells& cells : row.cells) {
-      EXPECT_EQ(CellText(screen, cells.column, cells.row, static_cast<int>(cells.bytes.size())),
-                cells.bytes)
-          << "at (" << cells.column << ", " << cells.row << ")";
-    }
+    for (const Cells& cells : row.cells) ExpectCells(screen, cells);
     EXPECT_EQ(screen.Scrolls(), 0u);
   }
 }

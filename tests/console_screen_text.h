@@ -2,6 +2,8 @@
 
 // Helpers that read a ScreenModel back as text, for the console suites.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,18 @@ inline std::string CellText(const ScreenModel& screen, int column, int row, int 
   std::string text;
   for (int i = 0; i < length; ++i) text += static_cast<char>(screen.At(column + i, row).byte);
   return text;
+}
+
+// Bytes expected in the cells from (column, row) on.
+struct Cells {
+  int column, row;
+  std::string bytes;
+};
+
+inline void ExpectCells(const ScreenModel& screen, const Cells& cells) {
+  EXPECT_EQ(CellText(screen, cells.column, cells.row, static_cast<int>(cells.bytes.size())),
+            cells.bytes)
+      << "at (" << cells.column << ", " << cells.row << ")";
 }
 
 // A UTF-8 literal as Shift-JIS bytes (the conversion is checked on its own).

@@ -26,9 +26,12 @@
 #include "common/error_number.h"
 #include "console/window_backend.h"
 #include "console/window_geometry.h"
+#include "console_screen_text.h"
 
 namespace console {
 namespace {
+
+using testing::CellText;
 
 // "解" and "有限" in CP932.
 constexpr std::string_view kKai = "\x89\xf0";
@@ -71,13 +74,6 @@ void Commit(QWidget& widget, const QString& text) {
 std::string ReadWith(WindowConsole& console, const std::function<void(QWidget&)>& keys) {
   QTimer::singleShot(0, [&] { keys(console.Widget()); });
   return console.ReadLine();
-}
-
-std::string RowText(const ScreenModel& screen, int row, int from, int count) {
-  std::string text;
-  for (int column = from; column < from + count; ++column)
-    text.push_back(static_cast<char>(screen.At(column, row).byte));
-  return text;
 }
 
 TEST(WindowGeometry, OuterSizeIsTheOpeningSizeOrWhatTheScreenNeeds) {
@@ -156,7 +152,7 @@ TEST(WindowConsole, KeysEditTheLineOnTheScreen) {
   });
   EXPECT_EQ(value, "Xb");
   const ScreenModel& screen = console->Screen();
-  EXPECT_EQ(RowText(screen, 10, 10, 6), "? Xb  ");
+  EXPECT_EQ(CellText(screen, 10, 10, 6), "? Xb  ");
   EXPECT_EQ(screen.CursorColumn(), 0);
   EXPECT_EQ(screen.CursorRow(), 11);
 }
@@ -171,7 +167,7 @@ TEST(WindowConsole, JapaneseTextArrivesAsShiftJis) {
     Click(w, Qt::Key_Enter);
   });
   EXPECT_EQ(value, std::string(kKai) + std::string(kYuugen) + "\\");
-  EXPECT_EQ(RowText(console->Screen(), 0, 2, 7), std::string(kKai) + std::string(kYuugen) + "\\");
+  EXPECT_EQ(CellText(console->Screen(), 2, 0, 7), std::string(kKai) + std::string(kYuugen) + "\\");
 }
 
 TEST(WindowConsole, LineOfTwoValuesIsAskedAgain) {
