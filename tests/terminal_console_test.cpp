@@ -193,6 +193,20 @@ class TerminalSession : public ::testing::Test {
   }
 };
 
+fs::path TinyPortalExpected() {
+  return fs::path(SPFRAME_TEST_DATA) / "conformance/tiny-portal/expected";
+}
+
+// Every output file of the run exists and was closed with its 1A.
+void ExpectEveryOutputClosed(const TmuxSession& session) {
+  for (const std::string& name : kOutputs) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(session.Folder() / name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\x1a');
+  }
+}
+
 TEST_F(TerminalSession, TitleAndPromptStandWhereTheProgramPutsThem) {
   TmuxSession session(80, 24);
   ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
@@ -237,13 +251,11 @@ TEST_F(TerminalSession, TypedNameRunsTheAnalysisAndWritesTheReport) {
   session.Press("Enter");
   ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
   EXPECT_EQ(session.ExitStatus(), "0");
-  const fs::path expected = fs::path(SPFRAME_TEST_DATA) / "conformance/tiny-portal/expected";
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryOutputClosed(session));
   for (const std::string& name : kOutputs) {
     SCOPED_TRACE(name);
-    const std::string bytes = ReadBytes(session.Folder() / name);
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.back(), '\x1a');
-    EXPECT_TRUE(bytes == ReadBytes(expected / name)) << "differs from the expected file";
+    EXPECT_TRUE(ReadBytes(session.Folder() / name) == ReadBytes(TinyPortalExpected() / name))
+        << "differs from the expected file";
   }
 }
 
@@ -379,20 +391,11 @@ TEST_F(TerminalSession, CtrlCDuringTheAnalysisClosesEveryFile) {
   session.Press("Enter C-c");
   ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
   EXPECT_EQ(session.ExitStatus(), "0");
-  for (const std::string& name : kOutputs) {
-    SCOPED_TRACE(name);
-    const std::string bytes = ReadBytes(session.Folder() / name);
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.back(), '\x1a');
-  }
-  const fs::path expected = fs::path(SPFRAME_TEST_DATA) / "conformance/tiny-portal/expected";
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryOutputClosed(session));
   EXPECT_LT(ReadBytes(session.Folder() / "femkek.txt").size(),
-            ReadBytes(expected / "femkek.txt").size());
+            ReadBytes(TinyPortalExpected() / "femkek.txt").size());
 }
 
-// A terminal that curses cannot drive as a screen gets the stream backend, which
-// writes the lines one after another without their columns; the end of input ends
-// the run.
 // The terminal closing once the output files have been created: whether the
 // analysis had finished or not, every output file is closed with its 1A and the status is 0.
 TEST_F(TerminalSession, TerminalClosingDuringTheRunLosesNothing) {
@@ -405,14 +408,12 @@ TEST_F(TerminalSession, TerminalClosingDuringTheRunLosesNothing) {
   session.Tmux("kill-server");
   ASSERT_TRUE(session.WaitForEnd());
   EXPECT_EQ(session.ExitStatus(), "0");
-  for (const std::string& name : kOutputs) {
-    SCOPED_TRACE(name);
-    const std::string bytes = ReadBytes(session.Folder() / name);
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.back(), '\x1a');
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryOutputClosed(session));
 }
 
+// A terminal that curses cannot drive as a screen gets the stream backend, which
+// writes the lines one after another without their columns; the end of input ends
+// the run.
 TEST_F(TerminalSession, UndrivableTerminalFallsBackToTheStream) {
   for (const char* type : {"dumb", "no-such-terminal"}) {
     SCOPED_TRACE(type);
