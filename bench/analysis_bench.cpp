@@ -8,11 +8,11 @@
 #include <string>
 
 #include "analysis/assembly.h"
+#include "analysis/frame_model.h"
 #include "analysis/main_procedure.h"
 #include "analysis/model_reader.h"
 #include "analysis/solver.h"
 #include "analysis/system_preparation.h"
-#include "common/arithmetic.h"
 #include "common/error_number.h"
 #include "frame_model_text.h"
 #include "support/fake_consoles.h"
@@ -85,7 +85,7 @@ void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s, f
   files.OpenOutput(5, "femrot.txt");
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
-  n = common::StoreSingle(6.0L * model.node_count);
+  n = analysis::UnknownCount(model);
   analysis::StructureStiffness k;
   analysis::AssembleStructure(model, k, files, console);
   analysis::PrepareSystem(model, k, s, console);

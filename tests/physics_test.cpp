@@ -18,7 +18,6 @@
 #include "analysis/model_reader.h"
 #include "analysis/solver.h"
 #include "analysis/system_preparation.h"
-#include "common/arithmetic.h"
 #include "support/fake_consoles.h"
 #include "support/scratch_directory.h"
 
@@ -54,7 +53,7 @@ void RunPhases(Analysis& a) {
   files.OpenOutput(5, "femrot.txt");
   files.OpenOutput(4, "femkek.txt");
   analysis::ReadModel(files, a.model);
-  a.n = common::StoreSingle(6.0L * a.model.node_count);
+  a.n = analysis::UnknownCount(a.model);
   a.size = static_cast<int>(a.n);
   {
     analysis::StructureStiffness k;
