@@ -1,13 +1,12 @@
 #include "textio/file_name.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "common/error_number.h"
+#include "common/iconv_converter.h"
 
 namespace textio {
 namespace {
@@ -36,38 +35,17 @@ void CheckOptionField(std::string_view name) {
   Raise(ErrorNumber::BadFileMode);
 }
 
-class Converter {
- public:
-  Converter() : cd_(iconv_open("UTF-8", "CP932")) {
-    if (cd_ == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)))
-      Raise(ErrorNumber::FileSystemFailure);
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  iconv_t Get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  Converter converter;
-  // A CP932 character of one or two bytes becomes at most three UTF-8 bytes.
-  std::string out(cp932.size() * 3, '\0');
-  std::string in(cp932);
-  char* in_ptr = in.data();
-  std::size_t in_left = in.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  if (iconv(converter.Get(), &in_ptr, &in_left, &out_ptr, &out_left) ==
-      static_cast<std::size_t>(-1)) {
-    if (errno == ENOMEM) Raise(ErrorNumber::OutOfMemory);
-    Raise(ErrorNumber::BadFileName);
-  }
-  out.resize(out.size() - out_left);
+  common::IconvConverter converter("UTF-8", "CP932");
+  if (!converter.Valid()) Raise(ErrorNumber::FileSystemFailure);
+  std::string out;
+  const char* in = cp932.data();
+  std::size_t left = cp932.size();
+  const int error = converter.Convert(in, left, out);
+  if (error == ENOMEM) Raise(ErrorNumber::OutOfMemory);
+  if (error != 0) Raise(ErrorNumber::BadFileName);
   return out;
 }
 
