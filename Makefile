@@ -5,7 +5,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
             libncursesw5-dev qt6-base-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
-            tmux clang-format openbox python3
+            tmux clang-format openbox python3 procps
 DEMO_MODEL ?= portal.spf
 
 .PHONY: deps build demo test test-normal test-sanitize format-check bench clean
