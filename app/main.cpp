@@ -1,7 +1,7 @@
 #include <csignal>
 
 #include "analysis/main_procedure.h"
-#include "console/choice_console.h"
+#include "console/choice/choice_console.h"
 
 int main() {
   // A reader of standard output that goes away (a pipe into `head`) must not kill

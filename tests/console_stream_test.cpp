@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/error_number.h"
-#include "console/stream_console.h"
+#include "console/stream/stream_console.h"
 #include "console_screen_text.h"
 #include "support/raised.h"
 

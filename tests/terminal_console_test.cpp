@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/choice_rule.h"
+#include "console/choice/choice_rule.h"
 
 namespace console {
 namespace {

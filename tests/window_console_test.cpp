@@ -2,7 +2,7 @@
 // input-method text reaching the line editor, the message boxes, the picture of
 // the screen, and closing the window at each kind of moment.
 
-#include "console/window_console.h"
+#include "console/window/window_console.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@
 #include <utility>
 
 #include "common/error_number.h"
-#include "console/window_backend.h"
-#include "console/window_geometry.h"
+#include "console/window/window_factory.h"
+#include "console/window/window_geometry.h"
 #include "console_screen_text.h"
 
 namespace console {

@@ -3,8 +3,10 @@
 #include <cassert>
 #include <string>
 
+#include "analysis/channels.h"
 #include "analysis/member_rotation.h"
 #include "analysis/member_stiffness.h"
+#include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "textio/number_text.h"
 
@@ -15,10 +17,6 @@ using common::StoreDouble;
 namespace {
 
 using ld = long double;
-
-constexpr int kStiffnessChannel = 2;
-constexpr int kGlobalBlockChannel = 3;
-constexpr int kRotationBlockChannel = 5;
 
 // The four 12 x 12 matrices of one member, reused for every member.
 struct MemberMatrices {
@@ -63,10 +61,10 @@ void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, St
   MemberRotationProduct(m.local, m.rotation, m.product);
   const float node_i = model.member.first_node.At(member);
   const float node_j = model.member.second_node.At(member);
-  WriteMemberBlock(files, kRotationBlockChannel, node_i, node_j, m.rotation, true);
+  WriteMemberBlock(files, kRotationChannel, node_i, node_j, m.rotation, true);
   MemberGlobalStiffness(m.rotation, m.product, m.global);
   AddMember(m.global, node_i, node_j, k.GlobalStiffness);
-  WriteMemberBlock(files, kGlobalBlockChannel, node_i, node_j, m.global, false);
+  WriteMemberBlock(files, kMemberStiffnessChannel, node_i, node_j, m.global, false);
 }
 
 }  // namespace
@@ -80,12 +78,12 @@ void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::T
     AssembleMember(model, member, matrices, k, files);
     console.CheckMessages();
   });
-  files.Close({kGlobalBlockChannel, kRotationBlockChannel});
+  files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console) {
-  const textio::NumberPattern pattern("##.##^^^^");
+  const textio::NumberPattern pattern(kStiffnessField);
   const std::int32_t last = SizeOf(n).last;
   assert(last <= k.GlobalStiffness.Bound());
   std::string line;
@@ -96,7 +94,7 @@ void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& 
       if (b > 1) line += ',';
       pattern.Append(row[b], line, line.size());
     }
-    files.WriteText(kStiffnessChannel, line, true);
+    files.WriteText(kStiffnessDumpChannel, line, true);
     console.CheckMessages();
   }
 }

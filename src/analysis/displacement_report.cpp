@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/channels.h"
+#include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "textio/number_text.h"
 
@@ -11,7 +13,6 @@ namespace analysis {
 
 namespace {
 
-constexpr int kReportChannel = 4;
 constexpr int kTextColour = 7;
 constexpr int kUnknownColour = 5;
 
@@ -21,19 +22,11 @@ const double kTinyDisplacement = static_cast<double>(1e-10f);
 // The label of degree of freedom d: prefix by d mod 6, node (d - 1) div 6 + 1,
 // suffix by kind. d = 7 gives "δx( 2)[cm] =", d = 12 gives "θz( 2)[rad]=".
 std::string LabelOf(std::int32_t d) {
-  static const char* const kPrefix[6] = {
-      "\x83\xc6\x7a\x28",  // "θz("
-      "\x83\xc2\x78\x28",  // "δx("
-      "\x83\xc2\x79\x28",  // "δy("
-      "\x83\xc2\x7a\x28",  // "δz("
-      "\x83\xc6\x78\x28",  // "θx("
-      "\x83\xc6\x79\x28",  // "θy("
-  };
   const std::int32_t kind = d % 6;
   const std::int32_t node = (d - 1) / 6 + 1;
-  std::string label = kPrefix[kind];
+  std::string label = kDisplacementPrefix[kind];
   label += textio::NumberToText(static_cast<double>(node));
-  label += (kind >= 1 && kind <= 3) ? ")[cm] =" : ")[rad]=";
+  label += (kind >= 1 && kind <= 3) ? kTranslationSuffix : kRotationSuffix;
   return label;
 }
 
@@ -47,7 +40,7 @@ void ShowFreeTerms(const double* equation, std::int32_t d, std::int32_t last,
     if (coefficient == 0.0) continue;
     console.WriteText(coefficient > 0.0 ? "-" : "+", false);
     console.WriteText("(", false);
-    console.WriteText(textio::FormatWithPattern("####.###", std::fabs(coefficient)), false);
+    console.WriteText(textio::FormatWithPattern(kCoefficientField, std::fabs(coefficient)), false);
     console.WriteText(")*", false);
     console.SetColour(kUnknownColour);
     console.WriteText("x(" + textio::PrintForm(static_cast<float>(k)) + ")", false);
@@ -62,11 +55,10 @@ void ReportDisplacements(AugmentedSystem& s, float n, textio::TextFileTable& fil
   const SystemSize size = SizeOf(n);
   const std::int32_t last = size.last;
   const std::int32_t rhs = size.rhs;
-  const textio::NumberPattern value_pattern("##.####^^^^");
+  const textio::NumberPattern value_pattern(kReportValueField);
 
   console.SetColour(kTextColour);
-  files.WriteText(kReportChannel, "\x90\xdf\x93\x5f\x82\xcc\x95\xcf\x88\xca",
-                  true);  // "節点の変位"
+  files.WriteText(kReportChannel, kDisplacementHeading, true);
   for (std::int32_t d = 1; d <= last; ++d) {
     console.CheckMessages();
     const double* const equation = s.Slice(d);

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "analysis/assembly.h"
+#include "analysis/channels.h"
 #include "analysis/displacement_report.h"
 #include "analysis/frame_model.h"
 #include "analysis/member_forces.h"
 #include "analysis/model_reader.h"
 #include "analysis/solver.h"
 #include "analysis/system_preparation.h"
+#include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
 #include "textio/text_file.h"
@@ -20,31 +22,7 @@ namespace {
 
 using console::MessageIcon;
 
-// "有限要素法による骨組構造の解析"
-constexpr char kTitle[] =
-    "\x97\x4c\x8c\xc0\x97\x76\x91\x66\x96\x40\x82\xc9\x82\xe6\x82\xe9\x8d\x9c\x91\x67\x8d\x5c\x91"
-    "\xa2\x82\xcc\x89\xf0\x90\xcd";
-// "３：立体ラーメン"
-constexpr char kSubtitle[] = "\x82\x52\x81\x46\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93";
-// "データファイルを入力して下さい(拡張子共)："
-constexpr char kPrompt[] =
-    "\x83\x66\x81\x5b\x83\x5e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82"
-    "\xc4\x89\xba\x82\xb3\x82\xa2\x28\x8a\x67\x92\xa3\x8e\x71\x8b\xa4\x29\x81\x46";
-// "エラー"
-constexpr char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
-// "立体ラーメン用のデータファイルではありません。"
-constexpr char kWrongTag[] =
-    "\x97\xa7\x91\xcc\x83\x89\x81\x5b\x83\x81\x83\x93\x97\x70\x82\xcc\x83\x66\x81\x5b\x83\x5e\x83"
-    "\x74\x83\x40\x83\x43\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";
-// "そのファイルは存在しません。"
-constexpr char kNoSuchFile[] =
-    "\x82\xbb\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82"
-    "\xb9\x82\xf1\x81\x42";
-// "解けません"
-constexpr char kCannotSolve[] = "\x89\xf0\x82\xaf\x82\xdc\x82\xb9\x82\xf1";
-
 constexpr char kTag[] = "SPF";
-constexpr int kModelChannel = 1;
 
 enum class PassOutcome { BackToPrompt, Ended };
 
@@ -68,10 +46,10 @@ std::string AskForFileName(console::ConsoleWindow& console) {
 
 // Each output file is created new, so an existing one raises 64 and stays as it is.
 void OpenOutputFiles(textio::TextFileTable& files) {
-  files.OpenOutput(2, "fem.txt");
-  files.OpenOutput(3, "femprt.txt");
-  files.OpenOutput(5, "femrot.txt");
-  files.OpenOutput(4, "femkek.txt");
+  files.OpenOutput(kStiffnessDumpChannel, kStiffnessDumpFile);
+  files.OpenOutput(kMemberStiffnessChannel, kMemberStiffnessFile);
+  files.OpenOutput(kRotationChannel, kRotationFile);
+  files.OpenOutput(kReportChannel, kReportFile);
 }
 
 // The phases in order. GlobalStiffness is released once it has been copied into

@@ -1,18 +1,18 @@
 #include "analysis/member_forces.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "analysis/channels.h"
+#include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "textio/number_text.h"
 
 namespace analysis {
 
 namespace {
-
-constexpr int kStiffnessChannel = 3;  // "femprt.txt"
-constexpr int kReportChannel = 4;     // "femkek.txt"
-constexpr int kRotationChannel = 5;   // "femrot.txt"
 
 // The single-precision value nearest to 1e-8, compared as a double.
 const double kTinyForce = static_cast<double>(1e-8f);
@@ -67,16 +67,15 @@ void MemberAxisForces(const MemberReadBack& block, float m, MemberEndForces& for
   }
 }
 
+// The pattern of force line c: its label, then the report's value field.
+textio::NumberPattern ForceLine(std::size_t c) {
+  return textio::NumberPattern(std::string(kEndForceLabels[c]) + kReportValueField);
+}
+
 // The six force lines of one end: N, Qy, Qz, Mt, My, Mz in member axes.
 void WriteEnd(textio::TextFileTable& files, const MemberEndForces& forces, std::int32_t row) {
-  static const textio::NumberPattern kLines[6] = {
-      textio::NumberPattern("   \x82\x6d[t]\x81\x81##.####^^^^"),     // "   Ｎ[t]＝"
-      textio::NumberPattern("  \x82\x70y[t]\x81\x81##.####^^^^"),     // "  Ｑy[t]＝"
-      textio::NumberPattern("  \x82\x70z[t]\x81\x81##.####^^^^"),     // "  Ｑz[t]＝"
-      textio::NumberPattern("\x82\x6ct[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍt[t･m]＝"
-      textio::NumberPattern("\x82\x6cy[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍy[t･m]＝"
-      textio::NumberPattern("\x82\x6cz[t\xa5m]\x81\x81##.####^^^^"),  // "Ｍz[t･m]＝"
-  };
+  static const textio::NumberPattern kLines[6] = {ForceLine(0), ForceLine(1), ForceLine(2),
+                                                  ForceLine(3), ForceLine(4), ForceLine(5)};
   for (std::int32_t col = 1; col <= 6; ++col) {
     files.WritePattern(kReportChannel, kLines[col - 1], forces.MemberLocalEndForces(row, col),
                        true);
@@ -86,7 +85,7 @@ void WriteEnd(textio::TextFileTable& files, const MemberEndForces& forces, std::
 // "部材№ 3 ", the end-i node, its six lines, the end-j node, its six lines.
 void WriteForceBlock(const FrameModel& model, const MemberEndForces& forces, float m,
                      textio::TextFileTable& files) {
-  files.WriteText(kReportChannel, "\x95\x94\x8d\xde\x87\x82", false);  // "部材№"
+  files.WriteText(kReportChannel, kMemberLabel, false);
   files.WriteNumber(kReportChannel, m, true);
   files.WriteNumber(kReportChannel, model.member.first_node.At(m), true);
   WriteEnd(files, forces, RowOf(m, 1));
@@ -97,13 +96,13 @@ void WriteForceBlock(const FrameModel& model, const MemberEndForces& forces, flo
 }  // namespace
 
 void ReadMemberBlocks(textio::TextFileTable& files, MemberReadBack& block) {
-  block.ni = files.ReadSingle(kStiffnessChannel);
-  block.nj = files.ReadSingle(kStiffnessChannel);
+  block.ni = files.ReadSingle(kMemberStiffnessChannel);
+  block.nj = files.ReadSingle(kMemberStiffnessChannel);
   files.ReadSingle(kRotationChannel);
   files.ReadSingle(kRotationChannel);
   for (std::int32_t c = 1; c <= 12; ++c) {
     for (std::int32_t r = 1; r <= 12; ++r) {
-      block.G(r, c) = files.ReadDouble(kStiffnessChannel);
+      block.G(r, c) = files.ReadDouble(kMemberStiffnessChannel);
       block.R(r, c) = files.ReadDouble(kRotationChannel);
     }
   }
@@ -128,10 +127,9 @@ void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float
   CreateEndForceTables(model.member_count, forces);
   block.G.Create(12.0L, 12.0L);
   block.R.Create(12.0L, 12.0L);
-  files.OpenInput(kStiffnessChannel, "femprt.txt");
-  files.OpenInput(kRotationChannel, "femrot.txt");
-  files.WriteText(kReportChannel, "\x8a\x65\x95\x94\x8d\xde\x82\xcc\x89\x9e\x97\xcd",
-                  true);  // "各部材の応力"
+  files.OpenInput(kMemberStiffnessChannel, kMemberStiffnessFile);
+  files.OpenInput(kRotationChannel, kRotationFile);
+  files.WriteText(kReportChannel, kMemberForcesHeading, true);
   ForEachRecord(model.member_count, [&](float m) {
     console.CheckMessages();
     ReadMemberBlocks(files, block);

@@ -1,5 +1,9 @@
 #include "analysis/model_reader.h"
 
+#include <string>
+#include <tuple>
+
+#include "analysis/channels.h"
 #include "common/arithmetic.h"
 
 namespace analysis {
@@ -8,11 +12,21 @@ using common::StoreSingle;
 
 namespace {
 
-constexpr int kModelChannel = 1;
-
 float ReadCount(textio::TextFileTable& files) {
   files.ReadText(kModelChannel);  // label
   return files.ReadSingle(kModelChannel);
+}
+
+// The rule of every record that fills tables by its position k: the record's
+// table entries are bound (their index checked) before any field of the record is
+// read. The first pass runs even for a count of 0, into tables of bound 0, so its
+// index 1 raises 9 before a missing or malformed record could raise 54 or 58;
+// reading first would change the error such a model gets. `read` receives the
+// bound entries in the order the tables are given.
+template <class Read, class... T>
+void BindThenRead(float k, Read&& read, common::Table<T>&... tables) {
+  std::tuple<T&...> entries{tables.At(k)...};  // a braced list binds left to right
+  std::apply(read, entries);
 }
 
 void CreateTables(std::initializer_list<common::Table<float>*> tables, float count) {
@@ -24,13 +38,15 @@ void ReadNodes(textio::TextFileTable& files, FrameModel& model) {
   CreateTables({&node.x, &node.y, &node.z}, model.node_count);
   files.ReadText(kModelChannel);  // heading
   ForEachRecord(model.node_count, [&](float k) {
-    float& x = node.x.At(k);
-    float& y = node.y.At(k);
-    float& z = node.z.At(k);
-    files.ReadSingle(kModelChannel);  // node number as written; the position counts
-    x = files.ReadSingle(kModelChannel);
-    y = files.ReadSingle(kModelChannel);
-    z = files.ReadSingle(kModelChannel);
+    BindThenRead(
+        k,
+        [&](float& x, float& y, float& z) {
+          files.ReadSingle(kModelChannel);  // node number as written; the position counts
+          x = files.ReadSingle(kModelChannel);
+          y = files.ReadSingle(kModelChannel);
+          z = files.ReadSingle(kModelChannel);
+        },
+        node.x, node.y, node.z);
   });
 }
 
@@ -41,17 +57,17 @@ void ReadMembers(textio::TextFileTable& files, FrameModel& model) {
   CreateTables({&m.section_number, &m.rotation_angle}, model.member_count);
   files.ReadText(kModelChannel);
   ForEachRecord(model.member_count, [&](float k) {
-    float& first = m.first_node.At(k);
-    float& second = m.second_node.At(k);
-    std::string& code = m.release_code.At(k);
-    float& section = m.section_number.At(k);
-    float& angle = m.rotation_angle.At(k);
-    files.ReadSingle(kModelChannel);
-    first = files.ReadSingle(kModelChannel);
-    second = files.ReadSingle(kModelChannel);
-    code = files.ReadText(kModelChannel);
-    section = files.ReadSingle(kModelChannel);
-    angle = files.ReadSingle(kModelChannel);
+    BindThenRead(
+        k,
+        [&](float& first, float& second, std::string& code, float& section, float& angle) {
+          files.ReadSingle(kModelChannel);  // member number as written
+          first = files.ReadSingle(kModelChannel);
+          second = files.ReadSingle(kModelChannel);
+          code = files.ReadText(kModelChannel);
+          section = files.ReadSingle(kModelChannel);
+          angle = files.ReadSingle(kModelChannel);
+        },
+        m.first_node, m.second_node, m.release_code, m.section_number, m.rotation_angle);
   });
 }
 
@@ -62,15 +78,21 @@ void ReadSections(textio::TextFileTable& files, FrameModel& model) {
   CreateTables(tables, model.section_count);
   files.ReadText(kModelChannel);
   ForEachRecord(model.section_count, [&](float k) {
-    for (common::Table<float>* table : tables) table->At(k);  // the index, checked first
-    files.ReadSingle(kModelChannel);
-    for (common::Table<float>* table : tables) table->At(k) = files.ReadSingle(kModelChannel);
+    BindThenRead(
+        k,
+        [&](auto&... value) {
+          files.ReadSingle(kModelChannel);  // section number as written
+          ((value = files.ReadSingle(kModelChannel)), ...);
+        },
+        s.A, s.Iy, s.Iz, s.J, s.E, s.G);
   });
 }
 
-// Load and support records: a node number and six values, read first and then
-// stored under the node number rounded halves away from zero, so a later record
-// for the same node replaces an earlier one.
+// Load and support records: a node number and six values. These are the records
+// that do not bind first: the entries they fill are chosen by the node number the
+// record holds, so the whole record is read and then stored under that number
+// rounded halves away from zero; a later record for the same node replaces an
+// earlier one.
 void ReadNodeRecords(textio::TextFileTable& files, float count, float node_count,
                      common::Table<float>& record_node,
                      std::array<common::Table<float>, 6>& values) {

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
 
@@ -162,10 +163,7 @@ void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console) {
 }
 
 void FailSolvability(console::ConsoleWindow& console) {
-  // "エラー", "解が存在しません"
-  console.ShowMessage("\x83\x47\x83\x89\x81\x5b",
-                      "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1",
-                      console::MessageIcon::Exclamation);
+  console.ShowMessage(kErrorCaption, kNoSolution, console::MessageIcon::Exclamation);
   common::EndRun();
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/cp932_bytes.h"
+
 namespace console {
 
 constexpr int kColumns = 80;
@@ -20,23 +22,10 @@ struct Cell {
   unsigned char colour = 7;
 };
 
-// The lead-byte test of code page 932: 81-9F and E0-FC.
-constexpr bool IsLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// The trail-byte test of code page 932: 40-7E and 80-FC.
-constexpr bool IsTrailByte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
-// The length of the character that starts at byte index `at`: a lead byte with a
-// trail byte after it is two bytes, anything else one.
-constexpr std::size_t CharacterLengthAt(std::string_view bytes, std::size_t at) {
-  const bool pair = at + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[at])) &&
-                    IsTrailByte(static_cast<unsigned char>(bytes[at + 1]));
-  return pair ? 2 : 1;
-}
+// The code page 932 byte classes, used by the screen and every backend.
+using common::CharacterLengthAt;
+using common::IsLeadByte;
+using common::IsTrailByte;
 
 // The (R, G, B) of a colour index: bit 0 blue, bit 1 red, bit 2 green, each full or
 // off; 8..15 show as 0..7.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/cp932_bytes.h"
 #include "common/error_number.h"
 #include "textio/number_digits.h"
 #include "textio/number_text.h"
@@ -12,12 +13,6 @@ namespace textio {
 namespace {
 
 using common::ErrorNumber;
-
-// A lead byte of code page 932 starts a double-byte character.
-bool IsLeadByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
-}
 
 // A string field "\  \": two backslashes with blanks, or nothing, between.
 bool StartsStringField(std::string_view p, std::size_t i) {
@@ -58,7 +53,7 @@ std::size_t ScanLiteral(std::string_view p, std::size_t i, std::string& literal)
     } else if (StartsField(p, i)) {
       break;
     }
-    if (IsLeadByte(p[i]) && i + 1 < p.size()) length = 2;
+    if (common::IsLeadByte(static_cast<unsigned char>(p[i])) && i + 1 < p.size()) length = 2;
     literal.append(p.substr(i, length));
     i += length;
   }

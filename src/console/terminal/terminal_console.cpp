@@ -1,12 +1,12 @@
-#include "console/terminal_console.h"
+#include "console/terminal/terminal_console.h"
 
 #include "common/error_number.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
 #include "console/screen_model.h"
 #include "console/sjis.h"
-#include "console/terminal_screen.h"
-#include "console/terminal_signals.h"
+#include "console/terminal/terminal_screen.h"
+#include "console/terminal/terminal_signals.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/window_geometry.h"
+#include "console/window/window_geometry.h"
 
 #include <algorithm>
 

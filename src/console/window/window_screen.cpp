@@ -1,4 +1,4 @@
-#include "console/window_screen.h"
+#include "console/window/window_screen.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

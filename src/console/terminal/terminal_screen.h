@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "console/screen_model.h"
-#include "console/terminal_glyphs.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_message_box.h"
+#include "console/terminal/terminal_glyphs.h"
+#include "console/terminal/terminal_keys.h"
+#include "console/terminal/terminal_message_box.h"
 
 namespace console {
 

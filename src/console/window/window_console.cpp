@@ -1,4 +1,4 @@
-#include "console/window_backend.h"
+#include "console/window/window_console.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include "common/error_number.h"
 #include "console/line_input.h"
 #include "console/sjis.h"
-#include "console/window_geometry.h"
-#include "console/window_icon.h"
+#include "console/window/window_geometry.h"
+#include "console/window/window_icon.h"
 
 namespace console {
 namespace {

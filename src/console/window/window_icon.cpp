@@ -1,4 +1,4 @@
-#include "console/window_icon.h"
+#include "console/window/window_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

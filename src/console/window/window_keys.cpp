@@ -1,4 +1,4 @@
-#include "console/window_keys.h"
+#include "console/window/window_keys.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "console/stream_console.h"
+#include "console/stream/stream_console.h"
 
 #include <string>
 

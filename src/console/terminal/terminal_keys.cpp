@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "console/terminal/terminal_keys.h"
 
 #include <curses.h>
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "console/screen_model.h"
-#include "console/window_keys.h"
+#include "console/window/window_keys.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
-#include "console/terminal_message_box.h"
+#include "console/terminal/terminal_message_box.h"
 
 #include <algorithm>
 
-#include "console/terminal_glyphs.h"
+#include "console/terminal/terminal_glyphs.h"
 
 namespace console {
 namespace {

@@ -16,7 +16,7 @@
 #include "console/console_window.h"
 #include "console/line_editor.h"
 #include "console/screen_model.h"
-#include "console/window_screen.h"
+#include "console/window/window_screen.h"
 
 namespace console {
 

@@ -1,19 +1,19 @@
-#include "console/choice_console.h"
+#include "console/choice/choice_console.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "console/choice_rule.h"
-#include "console/stream_console.h"
+#include "console/choice/choice_rule.h"
+#include "console/stream/stream_console.h"
 
 #ifdef SPFRAME_HAVE_WINDOW
-#include "console/window_console.h"
+#include "console/window/window_factory.h"
 #endif
 
 #ifdef SPFRAME_HAVE_TERMINAL
-#include "console/terminal_console.h"
+#include "console/terminal/terminal_console.h"
 #endif
 
 namespace console {

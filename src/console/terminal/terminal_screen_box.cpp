@@ -3,7 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "console/terminal_screen.h"
+#include "console/terminal/terminal_screen.h"
 
 namespace console {
 

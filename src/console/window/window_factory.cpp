@@ -1,4 +1,4 @@
-#include "console/window_console.h"
+#include "console/window/window_factory.h"
 
 #include <xcb/xcb.h>
 
@@ -6,8 +6,8 @@
 #include <clocale>
 #include <string>
 
-#include "console/window_backend.h"
-#include "console/window_icon.h"
+#include "console/window/window_console.h"
+#include "console/window/window_icon.h"
 
 // Fontconfig and D-Bus keep their caches to the end of the process; the leak checker
 // of a sanitizer build must not count them as leaks of the program.

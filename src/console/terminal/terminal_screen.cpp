@@ -1,4 +1,4 @@
-#include "console/terminal_screen.h"
+#include "console/terminal/terminal_screen.h"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <curses.h>
 #include <term.h>
 
-#include "console/terminal_signals.h"
+#include "console/terminal/terminal_signals.h"
 
 namespace console {
 
