@@ -6,6 +6,7 @@
 #include "common/arithmetic.h"
 #include "common/table.h"
 #include "support/raised.h"
+#include "support/resident_bytes.h"
 
 namespace {
 
@@ -85,6 +86,79 @@ TEST(Table2D, LayoutAndSizeLimit) {
   EXPECT_NO_THROW(common::CheckTableSize(16383ull * 16383ull, 8));
   common::Table2D<double> big;
   EXPECT_EQ(Raised([&] { big.Create(16383, 16383); }), ErrorNumber::SubscriptOutOfRange);
+}
+
+// Sets the memory figure the guard compares with for one test.
+class MemoryFigureScope {
+ public:
+  explicit MemoryFigureScope(common::MemoryFigure figure)
+      : previous_(common::SetMemoryFigure(figure)) {}
+  ~MemoryFigureScope() { common::SetMemoryFigure(previous_); }
+  MemoryFigureScope(const MemoryFigureScope&) = delete;
+  MemoryFigureScope& operator=(const MemoryFigureScope&) = delete;
+
+ private:
+  common::MemoryFigure previous_;
+};
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// The guard books every live table at what its entries really cost (a text entry
+// is a std::string object), against the figure; the 2^31 - 1 byte limit still
+// counts a text entry as 4 bytes and comes first.
+TEST(MemoryGuard, BooksRealCostOfEveryLiveTable) {
+  const MemoryFigureScope figure([] { return 300 * kMiB; });
+  const std::uint64_t base = common::BookedTableBytes();
+
+  // 3,000,000 text entries: 12 MB by the size limit's count, 96 MB in memory.
+  {
+    const MemoryFigureScope low([] { return 80 * kMiB; });
+    common::Table<std::string> text;
+    EXPECT_EQ(Raised([&] { text.Create(2999999); }), ErrorNumber::OutOfMemory);
+    EXPECT_FALSE(text.Created());
+    common::Table<float> numbers;
+    numbers.Create(2999999);  // 12 MB
+    EXPECT_EQ(common::BookedTableBytes() - base, 12000000u);
+  }
+  EXPECT_EQ(common::BookedTableBytes(), base);
+
+  // 2^29 - 1 text entries count 2^31 - 4 bytes: within the limit, so the memory
+  // (17 GB) decides; one more entry reaches 2^31 bytes: 9, whatever the memory.
+  common::Table<std::string> huge;
+  EXPECT_EQ(Raised([&] { huge.Create(536870910); }), ErrorNumber::OutOfMemory);
+  EXPECT_EQ(Raised([&] { huge.Create(536870911); }), ErrorNumber::SubscriptOutOfRange);
+
+  // Three tables of 120 MB: the third takes the booked total past 300 MiB.
+  {
+    common::Table<float> a, b, c;
+    a.Create(29999999);
+    b.Create(29999999);
+    EXPECT_EQ(Raised([&] { c.Create(29999999); }), ErrorNumber::OutOfMemory);
+  }
+  // Their bookings went with them: the same table fits again.
+  common::Table<float> again;
+  again.Create(29999999);
+
+  // A copy books its own memory; a 2-D table books all its entries.
+  common::Table2D<double> square;
+  EXPECT_EQ(Raised([&] { square.Create(4999, 4999); }), ErrorNumber::OutOfMemory);  // 200 MB
+  square.Create(999, 999);                                                          // 8 MB
+  const common::Table2D<double> copy = square;
+  EXPECT_EQ(common::BookedTableBytes() - base, 120000000u + 16000000u);
+}
+
+// A table is zeroed memory that the system gives page by page: creating one for
+// 4e8 entries (1.6 GB) and writing two of them touches a few pages, not 1.6 GB.
+TEST(Table, CreationTouchesOnlyTheEntriesWritten) {
+  const MemoryFigureScope figure([] { return std::uint64_t{1} << 40; });
+  const std::uint64_t before = support::ResidentBytes();
+  common::Table<float> t;
+  t.Create(4e8L);
+  t(1) = 1.0f;
+  t(400000000) = 2.0f;
+  EXPECT_EQ(t(2), 0.0f);
+  EXPECT_EQ(t(399999999), 0.0f);
+  EXPECT_LT(support::ResidentBytes() - before, 64 * kMiB);
 }
 
 }  // namespace

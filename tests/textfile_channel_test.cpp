@@ -17,7 +17,9 @@
 #include "common/error_number.h"
 #include "support/file_bytes.h"
 #include "support/raised.h"
+#include "support/resident_bytes.h"
 #include "textio/file_system.h"
+#include "textio/input_file.h"
 #include "textio/text_file.h"
 #include "textio/text_file_channel.h"
 
@@ -157,6 +159,61 @@ TEST_F(ChannelTest, InputSizeIsTakenAtOpen) {
   Put(dir_ / "grow.txt", "1,2,3");
   EXPECT_EQ(files.ReadSingle(1), 1.0f);
   EXPECT_EQ(Raised([&] { files.ReadSingle(1); }), ErrorNumber::ReadPastEnd);
+}
+
+// A file is read one block at a time: fields, line ends, blanks and the final 1A
+// that straddle a block boundary read as they would anywhere else. Each row puts
+// `zeros` bytes 00 (which the reader drops) ahead of its text, so that the text
+// starts just before a boundary.
+TEST_F(ChannelTest, FieldsAcrossBlockBoundaries) {
+  constexpr std::size_t kBlock = textio::InputFile::kBlockBytes;
+  struct Row {
+    const char* name;
+    std::size_t zeros;
+    std::string text;
+    std::vector<float> numbers;  // read one after another; then the next read is 54
+  };
+  const Row rows[] = {
+      {"a number split by the boundary", kBlock - 2, "12.5,7\r\n", {12.5f, 7}},
+      {"CR before the boundary, LF after it", kBlock - 2, "3\r\n4\r\n", {3, 4}},
+      {"blanks after a number run over the boundary", kBlock - 3, "5      ,6", {5, 6}},
+      {"the final 1A is the first byte of a block", kBlock - 3, "9\r\n\x1a", {9}},
+      {"more than three blocks of 00 before the field", 3 * kBlock + 5, "8", {8}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Put(dir_ / "in.txt", std::string(row.zeros, '\0') + row.text);
+    TextFileTable files;
+    files.OpenInput(1, Name("in.txt"));
+    for (const float number : row.numbers) EXPECT_EQ(files.ReadSingle(1), number);
+    EXPECT_EQ(Raised([&] { files.ReadSingle(1); }), ErrorNumber::ReadPastEnd);
+  }
+
+  // A quoted field across the boundary, and a field over 32,767 bytes that starts
+  // just before it: 15 leaves the position at the field's start, so it stays 15.
+  Put(dir_ / "quoted.txt",
+      std::string(kBlock - 3, '\0') + "\"a,b\"," + std::string(textio::kMaxFieldBytes + 1, 'x'));
+  TextFileTable files;
+  files.OpenInput(1, Name("quoted.txt"));
+  EXPECT_EQ(files.ReadText(1), "a,b");
+  EXPECT_EQ(Raised([&] { files.ReadText(1); }), ErrorNumber::FieldTooLong);
+  EXPECT_EQ(Raised([&] { files.ReadText(1); }), ErrorNumber::FieldTooLong);
+}
+
+// Whatever the file's size, only the block being read is held: a model whose
+// first fields are followed by 2 GiB (a sparse tail, which costs no disk) is
+// opened and read in a few pages.
+TEST_F(ChannelTest, LargeFileIsReadInBoundedMemory) {
+  const fs::path path = dir_ / "large.spf";
+  Put(path, "SPF\r\nlabel,4\r\n");
+  fs::resize_file(path, std::uintmax_t{2} << 30);
+  const std::uint64_t before = support::ResidentBytes();
+  TextFileTable files;
+  files.OpenInput(1, Name("large.spf"));
+  EXPECT_EQ(files.ReadText(1), "SPF");
+  EXPECT_EQ(files.ReadText(1), "label");
+  EXPECT_EQ(files.ReadSingle(1), 4.0f);
+  EXPECT_LT(support::ResidentBytes() - before, std::uint64_t{16} << 20);
 }
 
 TEST_F(ChannelTest, CloseRulesAndReopening) {

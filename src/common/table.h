@@ -6,40 +6,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <type_traits>
-#include <vector>
 
 #include "common/arithmetic.h"
 #include "common/error_number.h"
+#include "common/table_memory.h"
 
 namespace common {
-
-// Checks that a table of `entries` entries of `entry_bytes` bytes may be created:
-// over 2^31 - 1 bytes raises 9, more than the memory the system can give raises 7.
-void CheckTableSize(std::uint64_t entries, std::uint64_t entry_bytes);
 
 // Rounds a floating-point table bound; a negative bound raises 5.
 std::int32_t TableBound(long double bound);
 
-// The bytes an entry counts for in the size limit: a text entry counts as its
-// 4-byte descriptor, whatever its length.
+// Books the memory of a table of `count` entries and allocates them zeroed.
 template <class T>
-constexpr std::uint64_t EntryBytes() {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return 4;
-  } else {
-    return sizeof(T);
-  }
-}
-
-template <class T>
-void AllocateEntries(std::vector<T>& entries, std::uint64_t count) {
-  CheckTableSize(count, EntryBytes<T>());
+void AllocateEntries(MemoryBooking& booking, ZeroedEntries<T>& entries, std::uint64_t count) {
+  booking.Book(count, EntryBytes<T>(), EntryCost<T>());
   try {
-    entries.assign(static_cast<std::size_t>(count), T{});
-  } catch (const std::bad_alloc&) {
-    Raise(ErrorNumber::OutOfMemory);
+    entries.Allocate(count);
+  } catch (...) {
+    booking.Release();
+    throw;
   }
 }
 
@@ -53,19 +38,19 @@ class Table {
   void Create(long double bound) {
     if (Created()) Raise(ErrorNumber::TableCreatedTwice);
     const std::int32_t b = TableBound(bound);
-    AllocateEntries(entries_, static_cast<std::uint64_t>(b) + 1);
+    AllocateEntries(booking_, entries_, static_cast<std::uint64_t>(b) + 1);
     bound_ = b;
   }
 
-  T& operator()(std::int32_t index) { return entries_[Checked(index)]; }
-  const T& operator()(std::int32_t index) const { return entries_[Checked(index)]; }
+  T& operator()(std::int32_t index) { return entries_.Data()[Checked(index)]; }
+  const T& operator()(std::int32_t index) const { return entries_.Data()[Checked(index)]; }
 
   // The entry at a floating-point index, rounded halves away from zero.
   T& At(long double index) { return (*this)(RoundToInt32(index)); }
   const T& At(long double index) const { return (*this)(RoundToInt32(index)); }
 
-  T* Data() { return entries_.data(); }
-  const T* Data() const { return entries_.data(); }
+  T* Data() { return entries_.Data(); }
+  const T* Data() const { return entries_.Data(); }
 
  private:
   std::size_t Checked(std::int32_t index) const {
@@ -73,7 +58,8 @@ class Table {
     return static_cast<std::size_t>(index);
   }
 
-  std::vector<T> entries_;
+  MemoryBooking booking_;
+  ZeroedEntries<T> entries_;
   std::int32_t bound_ = -1;
 };
 
@@ -93,21 +79,23 @@ class Table2D {
     const std::int32_t b2 = TableBound(bound2);
     const std::uint64_t count =
         (static_cast<std::uint64_t>(b1) + 1) * (static_cast<std::uint64_t>(b2) + 1);
-    AllocateEntries(entries_, count);
+    AllocateEntries(booking_, entries_, count);
     bound1_ = b1;
     bound2_ = b2;
     stride_ = static_cast<std::size_t>(b1) + 1;
   }
 
-  T& operator()(std::int32_t i, std::int32_t j) { return entries_[Checked(i, j)]; }
-  const T& operator()(std::int32_t i, std::int32_t j) const { return entries_[Checked(i, j)]; }
+  T& operator()(std::int32_t i, std::int32_t j) { return entries_.Data()[Checked(i, j)]; }
+  const T& operator()(std::int32_t i, std::int32_t j) const {
+    return entries_.Data()[Checked(i, j)];
+  }
 
   T& At(long double i, long double j) { return (*this)(RoundToInt32(i), RoundToInt32(j)); }
 
   // Unchecked contiguous access for hot loops: Slice(j)[i] is entry (i, j).
-  T* Slice(std::int32_t j) { return entries_.data() + static_cast<std::size_t>(j) * stride_; }
+  T* Slice(std::int32_t j) { return entries_.Data() + static_cast<std::size_t>(j) * stride_; }
   const T* Slice(std::int32_t j) const {
-    return entries_.data() + static_cast<std::size_t>(j) * stride_;
+    return entries_.Data() + static_cast<std::size_t>(j) * stride_;
   }
 
  private:
@@ -116,7 +104,8 @@ class Table2D {
     return static_cast<std::size_t>(j) * stride_ + static_cast<std::size_t>(i);
   }
 
-  std::vector<T> entries_;
+  MemoryBooking booking_;
+  ZeroedEntries<T> entries_;
   std::int32_t bound1_ = -1;
   std::int32_t bound2_ = -1;
   std::size_t stride_ = 0;

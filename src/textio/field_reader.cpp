@@ -22,13 +22,13 @@ bool IsSeparator(char c) { return c == ',' || c == ':'; }
 // when that byte ended the field.
 class FieldScanner {
  public:
-  FieldScanner(std::string_view data, std::size_t& position, FieldTarget target, RawField& field)
+  FieldScanner(InputBytes& data, std::size_t& position, FieldTarget target, RawField& field)
       : data_(data), position_(position), pos_(position), target_(target), field_(field) {}
 
   // Reads the field and moves the position after its last byte.
   void Run() {
-    while (pos_ < data_.size()) {
-      const char c = data_[pos_];
+    while (pos_ < data_.Size()) {
+      const char c = data_.At(pos_);
       if (c == '\0') {
         ++pos_;  // a byte 00 is dropped wherever it occurs
         continue;
@@ -45,7 +45,7 @@ class FieldScanner {
  private:
   enum class State { Leading, Unquoted, Quoted, AfterQuote };
 
-  bool AtFinalEndOfFile() const { return pos_ + 1 == data_.size() && data_[pos_] == kEndOfFile; }
+  bool AtFinalEndOfFile() { return pos_ + 1 == data_.Size() && data_.At(pos_) == kEndOfFile; }
 
   [[noreturn]] void Fail(ErrorNumber number) {
     position_ = pos_;
@@ -115,9 +115,9 @@ class FieldScanner {
   // skipped; a following "," ":" or CR is the field's end and is consumed; any
   // other byte is left as the start of the next field ("1 2" reads 1, then 2).
   bool EndAtBlank() {
-    while (pos_ < data_.size() && (data_[pos_] == kBlank || data_[pos_] == '\0')) ++pos_;
-    if (pos_ >= data_.size() || AtFinalEndOfFile()) return true;
-    const char c = data_[pos_];
+    while (pos_ < data_.Size() && (data_.At(pos_) == kBlank || data_.At(pos_) == '\0')) ++pos_;
+    if (pos_ >= data_.Size() || AtFinalEndOfFile()) return true;
+    const char c = data_.At(pos_);
     if (IsSeparator(c)) return TakeAndEnd();
     if (c == kCr) return TakeLineEnd();
     return true;
@@ -137,7 +137,7 @@ class FieldScanner {
   // an ordinary byte.
   bool TakeLineEnd() {
     ++pos_;
-    if (pos_ < data_.size() && data_[pos_] == kLf) ++pos_;
+    if (pos_ < data_.Size() && data_.At(pos_) == kLf) ++pos_;
     return true;
   }
 
@@ -147,7 +147,7 @@ class FieldScanner {
     return Take();
   }
 
-  std::string_view data_;
+  InputBytes& data_;
   std::size_t& position_;  // the caller's position, written when the read ends
   std::size_t pos_;        // the byte being looked at
   FieldTarget target_;
@@ -157,11 +157,16 @@ class FieldScanner {
 
 }  // namespace
 
-void ReadField(std::string_view data, std::size_t& position, FieldTarget target, RawField& field) {
-  if (position >= data.size()) Raise(ErrorNumber::ReadPastEnd);
+void ReadField(InputBytes& data, std::size_t& position, FieldTarget target, RawField& field) {
+  if (position >= data.Size()) Raise(ErrorNumber::ReadPastEnd);
   field.bytes.clear();
   field.quoted = false;
   FieldScanner(data, position, target, field).Run();
+}
+
+void ReadField(std::string_view data, std::size_t& position, FieldTarget target, RawField& field) {
+  InputBytes bytes(data);
+  ReadField(bytes, position, target, field);
 }
 
 std::string FieldText(const RawField& field) {

@@ -1,11 +1,9 @@
 #include "textio/file_system.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 namespace textio {
 namespace {
@@ -14,40 +12,6 @@ using common::ErrorNumber;
 using common::Raise;
 
 [[noreturn]] void RaiseErrno(int error) { Raise(FileErrorNumber(error)); }
-
-// Closes a descriptor on every path out of a scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads up to `size` bytes; a file that shrank since it was measured gives what
-// it still holds.
-std::string ReadBytes(int fd, std::size_t size) {
-  std::string bytes;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    Raise(ErrorNumber::OutOfMemory);
-  }
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, bytes.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseErrno(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return bytes;
-}
 
 }  // namespace
 
@@ -86,17 +50,6 @@ ErrorNumber FileErrorNumber(int error) {
     default:
       return ErrorNumber::FileSystemFailure;
   }
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) RaiseErrno(errno);
-  const Descriptor file(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) RaiseErrno(errno);
-  if (!S_ISREG(info.st_mode)) Raise(ErrorNumber::AccessDenied);
-  return ReadBytes(fd, static_cast<std::size_t>(info.st_size));
 }
 
 int CreateNewFile(const std::string& path) {

@@ -19,10 +19,6 @@ namespace textio {
 //   EINVAL, EILSEQ (name refused)        55   anything else           27
 common::ErrorNumber FileErrorNumber(int error);
 
-// Opens an existing regular file and returns its bytes as they are now. A folder
-// or any other kind of file raises 75.
-std::string ReadWholeFile(const std::string& path);
-
 // Creates a new, empty file (mode 0666 less the umask) and returns its
 // descriptor. An existing name, a symbolic link included, raises 64: nothing that
 // is already there is ever opened or changed.

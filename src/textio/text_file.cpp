@@ -5,6 +5,7 @@
 #include "textio/field_reader.h"
 #include "textio/file_name.h"
 #include "textio/file_system.h"
+#include "textio/input_file.h"
 #include "textio/text_file_channel.h"
 
 namespace textio {
@@ -84,7 +85,7 @@ void TextFileTable::OpenInput(int channel, std::string_view name) {
     if (slot) slot->Flush();
   }
   channels_[static_cast<std::size_t>(channel)] =
-      std::make_unique<TextFileChannel>(ReadWholeFile(path));
+      std::make_unique<TextFileChannel>(InputFile::Open(path));
 }
 
 void TextFileTable::OpenOutput(int channel, std::string_view name) {

@@ -17,8 +17,8 @@ constexpr std::size_t kTabWidth = 8;
 
 }  // namespace
 
-TextFileChannel::TextFileChannel(std::string input_bytes)
-    : mode_(Mode::Input), data_(std::move(input_bytes)) {}
+TextFileChannel::TextFileChannel(std::unique_ptr<InputBytes> input)
+    : mode_(Mode::Input), input_(std::move(input)) {}
 
 TextFileChannel::TextFileChannel(int output_fd) : mode_(Mode::Output), fd_(output_fd) {
   try {
@@ -33,7 +33,7 @@ TextFileChannel::~TextFileChannel() { Close(); }
 
 void TextFileChannel::Read(FieldTarget target, RawField& field) {
   if (mode_ != Mode::Input) Raise(ErrorNumber::BadFileMode);
-  ReadField(data_, position_, target, field);
+  ReadField(*input_, position_, target, field);
 }
 
 void TextFileChannel::RequireOutput() const {

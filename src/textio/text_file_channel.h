@@ -1,9 +1,11 @@
 #pragma once
 
-// One open channel: an input file held as the bytes it had when it was opened,
-// with the read position, or an output file with its write buffer.
+// One open channel: an input file with its read position (read a block at a time,
+// up to the size it had when it was opened), or an output file with its write
+// buffer.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,9 @@ class TextFileChannel {
 
   static constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
-  explicit TextFileChannel(std::string input_bytes);  // open for input, position 0
-  explicit TextFileChannel(int output_fd);            // open for output, nothing written
-  ~TextFileChannel();                                 // closes as Close() does
+  explicit TextFileChannel(std::unique_ptr<InputBytes> input);  // for input, position 0
+  explicit TextFileChannel(int output_fd);                      // open for output, nothing written
+  ~TextFileChannel();                                           // closes as Close() does
   TextFileChannel(const TextFileChannel&) = delete;
   TextFileChannel& operator=(const TextFileChannel&) = delete;
 
@@ -51,8 +53,9 @@ class TextFileChannel {
   void TrackColumn(std::string_view bytes);
 
   Mode mode_;
-  int fd_ = -1;       // output only; -1 once closed
-  std::string data_;  // input: the whole file; output: the write buffer
+  int fd_ = -1;                        // output only; -1 once closed
+  std::unique_ptr<InputBytes> input_;  // input only
+  std::string data_;                   // output: the write buffer
   std::size_t position_ = 0;
   std::size_t column_ = 0;
 };

@@ -1,0 +1,69 @@
+#include "textio/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "common/error_number.h"
+#include "textio/file_system.h"
+
+namespace textio {
+namespace {
+
+using common::ErrorNumber;
+using common::Raise;
+
+[[noreturn]] void RaiseErrno(int error) { Raise(FileErrorNumber(error)); }
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) RaiseErrno(errno);
+  struct stat info {};
+  const int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (error != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (error != 0) RaiseErrno(error);
+    Raise(ErrorNumber::AccessDenied);
+  }
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockBytes]);
+  if (!block) {
+    ::close(fd);
+    Raise(ErrorNumber::OutOfMemory);
+  }
+  return std::unique_ptr<InputFile>(
+      new InputFile(fd, static_cast<std::size_t>(info.st_size), std::move(block)));
+}
+
+InputFile::InputFile(int fd, std::size_t size, std::unique_ptr<char[]> block)
+    : InputBytes(size), fd_(fd), block_(std::move(block)) {}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+// The block starts at a multiple of kBlockBytes, so that a field read again from
+// where it began (after error 15) finds its bytes where they were. A short read
+// means the file has shrunk: the size becomes what it still holds.
+void InputFile::LoadWindow(std::size_t position) {
+  const std::size_t start = position / kBlockBytes * kBlockBytes;
+  const std::size_t wanted = std::min(kBlockBytes, size_ - start);
+  std::size_t done = 0;
+  while (done < wanted) {
+    const ssize_t n =
+        ::pread(fd_, block_.get() + done, wanted - done, static_cast<off_t>(start + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseErrno(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done < wanted) size_ = start + done;
+  window_ = std::string_view(block_.get(), done);
+  window_start_ = start;
+}
+
+}  // namespace textio
