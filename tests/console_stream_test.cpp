@@ -106,6 +106,15 @@ TEST_F(StreamFixture, InputLinesBecomeShiftJis) {
       {"a double-byte past 254 bytes is refused", std::string(254, 'a') + "解b\n",
        std::string(254, 'a') + "b"},
       {"a very long UTF-8 line", std::string(2000, 'a') + "解\n", std::string(255, 'a')},
+      {"refused keys do not count, however many", std::string(1100, '\t') + "model.spf\n",
+       "model.spf"},
+      {"Escapes and Tabs mixed, then a UTF-8 name", std::string(1500, '\x1b') + "\t解析.spf\n",
+       Sjis("解析.spf")},
+      {"refused Shift-JIS bytes do not count either", std::string(2000, '\xff') + "a.spf\n",
+       "a.spf"},
+      {"a byte far along decides the encoding", "\xe8\xa7\xa3" + std::string(1100, '\t') + "\xff\n",
+       "\xe8\xa7\xa3"},
+      {"a UTF-8 sequence cut by the line end is Shift-JIS", "a\xe8\xa7\n", "a\xe8\xa7"},
   };
   for (const LineRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -1,6 +1,8 @@
 #include "console/stream/stream_console.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/error_number.h"
 #include "console/line_editor.h"
@@ -13,32 +15,103 @@ namespace {
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 
-// An input line is kept up to this many bytes: 255 Shift-JIS bytes come from at
-// most 765 bytes of UTF-8, so nothing that could be typed is lost.
-constexpr std::size_t kKeptInputBytes = 1024;
+// Types one input line into the line editor as its bytes are read, both ways the
+// line may be meant: as Shift-JIS bytes as they are, and as UTF-8 converted to
+// CP932. Which way counts is known only at the line's end (a line that holds
+// non-ASCII bytes, is valid UTF-8 and converts is taken converted), so each way
+// types into its own copy of the screen. The editor refuses what cannot count
+// (control bytes such as Tab and Escape, anything past 255 bytes or past the
+// cells left), so however long the line, neither way keeps more than 255 bytes.
+class LineTyping {
+ public:
+  explicit LineTyping(const ScreenModel& screen)
+      : raw_screen_(screen), utf8_screen_(screen), raw_(raw_screen_), utf8_(utf8_screen_) {}
 
-bool IsAscii(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  void Add(unsigned char b) {
+    AddRaw(b);
+    if (b >= 0x80) non_ascii_ = true;
+    if (utf8_valid_) AddUtf8(b);
   }
-  return true;
-}
 
-// Drops a UTF-8 sequence that a cut at kKeptInputBytes may have left incomplete.
-void DropLastUtf8Character(std::string& line) {
-  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
-    line.pop_back();
+  // Ends the line with Enter in the way that counts, whose screen then replaces
+  // `screen`; returns the typed bytes.
+  std::string Finish(ScreenModel& screen) {
+    if (raw_lead_) TypeRaw(std::string(1, static_cast<char>(*raw_lead_)));
+    const bool converted = non_ascii_ && utf8_valid_ && utf8_sequence_.empty();
+    LineEditor& editor = converted ? utf8_ : raw_;
+    editor.Press(EditKey::Enter);
+    screen = converted ? utf8_screen_ : raw_screen_;
+    return editor.Text();
   }
-  if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
-}
 
-// The line as Shift-JIS bytes: converted when it is non-ASCII UTF-8 that CP932
-// can hold, otherwise as it is.
-std::string AsShiftJis(const std::string& line) {
-  if (IsAscii(line)) return line;
-  std::optional<std::string> converted = Utf8ToCp932(line);
-  return converted ? *std::move(converted) : line;
-}
+ private:
+  // A lead byte waits for the next byte: with a trail byte it is one character.
+  void AddRaw(unsigned char b) {
+    if (raw_lead_) {
+      const unsigned char lead = *std::exchange(raw_lead_, std::nullopt);
+      if (IsTrailByte(b)) {
+        TypeRaw(std::string{static_cast<char>(lead), static_cast<char>(b)});
+        return;
+      }
+      TypeRaw(std::string(1, static_cast<char>(lead)));
+    }
+    if (IsLeadByte(b)) {
+      raw_lead_ = b;
+    } else {
+      TypeRaw(std::string(1, static_cast<char>(b)));
+    }
+  }
+
+  void TypeRaw(const std::string& character) { raw_.Type(character); }
+
+  // Collects one UTF-8 sequence and types its CP932 form; a malformed sequence or
+  // a character that CP932 cannot hold rules the converted way out.
+  void AddUtf8(unsigned char b) {
+    if (utf8_sequence_.empty()) {
+      utf8_expected_ = Utf8SequenceLength(b);
+      if (utf8_expected_ == 0) {
+        utf8_valid_ = false;
+        return;
+      }
+    } else if ((b & 0xC0) != 0x80) {
+      utf8_valid_ = false;
+      return;
+    }
+    utf8_sequence_ += static_cast<char>(b);
+    if (utf8_sequence_.size() < utf8_expected_) return;
+    const std::optional<std::string> bytes =
+        b < 0x80 ? std::optional<std::string>(utf8_sequence_) : Utf8ToCp932(utf8_sequence_);
+    utf8_sequence_.clear();
+    if (!bytes) {
+      utf8_valid_ = false;
+      return;
+    }
+    for (std::size_t at = 0; at < bytes->size();) {
+      const std::size_t length = CharacterLengthAt(*bytes, at);
+      utf8_.Type(std::string_view(*bytes).substr(at, length));
+      at += length;
+    }
+  }
+
+  // The length of the UTF-8 sequence that starts with b; 0 when b cannot start one.
+  static std::size_t Utf8SequenceLength(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+  }
+
+  ScreenModel raw_screen_;
+  ScreenModel utf8_screen_;
+  LineEditor raw_;
+  LineEditor utf8_;
+  std::optional<unsigned char> raw_lead_;
+  std::string utf8_sequence_;  // the bytes of an unfinished UTF-8 sequence
+  std::size_t utf8_expected_ = 0;
+  bool non_ascii_ = false;
+  bool utf8_valid_ = true;
+};
 
 }  // namespace
 
@@ -128,47 +201,26 @@ void StreamConsole::Emit(std::string_view utf8) {
   at_line_start_ = utf8.back() == '\n';
 }
 
-// One typed line: each character of the input line goes to the line editor, which
-// drops what it refuses; Enter then moves the cursor to the next row.
+// One typed line: each character of the input line goes to the line editor as it
+// is read, which drops what it refuses; Enter then moves the cursor to the next
+// row. The end of the input before any byte of a line ends the run; a last line
+// without a line end still counts.
 std::string StreamConsole::EditInputLine() {
   std::fflush(out_);
-  const std::optional<std::string> line = ReadInputLine();
-  if (!line) {
+  LineTyping typing(screen_);
+  bool any = false;
+  int c = 0;
+  while ((c = std::getc(in_)) != EOF && c != '\n') {
+    any = true;
+    typing.Add(static_cast<unsigned char>(c));
+  }
+  if (c == EOF && !any) {
     CloseConsole();
     common::EndRun();
   }
-  const std::string bytes = AsShiftJis(*line);
-  LineEditor editor(screen_);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = CharacterLengthAt(bytes, at);
-    editor.Type(std::string_view(bytes).substr(at, length));
-    at += length;
-  }
-  editor.Press(EditKey::Enter);
-  Emit(Cp932ToUtf8(editor.Text()) + "\n");
-  return editor.Text();
-}
-
-// The next line of the input without its line end (LF, or CR LF); nullopt at the
-// end of the input. Bytes past kKeptInputBytes are read and dropped.
-std::optional<std::string> StreamConsole::ReadInputLine() {
-  std::string line;
-  bool cut = false;
-  int c = 0;
-  while ((c = std::getc(in_)) != EOF && c != '\n') {
-    if (line.size() < kKeptInputBytes) {
-      line += static_cast<char>(c);
-    } else {
-      cut = true;
-    }
-  }
-  if (c == EOF && line.empty() && !cut) return std::nullopt;
-  if (cut) {
-    DropLastUtf8Character(line);
-  } else if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return line;
+  const std::string text = typing.Finish(screen_);
+  Emit(Cp932ToUtf8(text) + "\n");
+  return text;
 }
 
 }  // namespace console

@@ -10,12 +10,13 @@
 //  - ReadLine writes "? ", takes one line of `in` per typed line and echoes it,
 //    followed by a line end; "もう一度入力してください" and a new "? " follow a line
 //    that is not one value, as on the screen.
-//  - A trailing CR of an input line is removed. A line that holds non-ASCII bytes,
-//    is valid UTF-8 and converts to CP932 is taken converted; any other line is
-//    taken as Shift-JIS bytes as they are. The line is then typed character by
-//    character into the line editor: characters that the editor refuses (past 255
-//    bytes, past the cells left on the screen, control bytes) are dropped, as
-//    refused keys would be.
+//  - A line that holds non-ASCII bytes, is valid UTF-8 and converts to CP932 is
+//    taken converted; any other line is taken as Shift-JIS bytes as they are. The
+//    line is typed character by character into the line editor, however long it
+//    is: characters that the editor refuses (control bytes such as Tab, Escape and
+//    a trailing CR, anything past 255 bytes or past the cells left on the screen)
+//    are dropped, as refused keys would be, and the characters after them still
+//    count. Example: 1,100 Tabs and then "model.spf" give "model.spf".
 //  - The end of `in` while ReadLine waits ends the run (common::EndRun), as closing
 //    the window would. A last line without a line end still counts as a line.
 //  - A message box is one line "caption: text", taken as dismissed at once.
@@ -52,7 +53,6 @@ class StreamConsole : public ConsoleWindow {
   void EndOutputLine();
   void Emit(std::string_view utf8);
   std::string EditInputLine();
-  std::optional<std::string> ReadInputLine();
 
   std::FILE* in_;
   std::FILE* out_;
