@@ -11,8 +11,10 @@
 # 3. The window is closed (WM_DELETE_WINDOW, as a window manager sends it) while
 #    the prompt waits, and again while a message box is up: each run ends at
 #    once with status 0 and writes no file.
-# 4. Under openbox (when installed), the frame opens at (22, 22) with the outer
-#    size 648 x 459, or what the screen in the frame needs where that is smaller.
+# 4. Under openbox (when installed), with its own theme and with an 11-pixel
+#    border, the frame opens at (22, 22) with the outer size 648 x 459, or exactly
+#    what the screen in the frame needs where 648 x 459 is larger in either
+#    direction.
 # 5. The window is closed during the analysis of a 500-node model (made by
 #    frame_model_gen, when it has been built): the run ends before the report
 #    with status 0 and every file closed.
@@ -191,31 +193,63 @@ outer_geometry() {
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Under a window manager the frame opens at (22, 22), 648 x 459 or the screen's
-# 640 x 432 with the frame where that is smaller.
+# The outer size the window should open at in a frame of l r t b: 648 x 459, or
+# exactly the screen in its frame where 648 x 459 is larger in either direction.
+expected_outer() {
+  local w=$((640 + $1 + $2)) h=$((432 + $3 + $4))
+  if [ 648 -gt "$w" ] || [ 459 -gt "$h" ]; then echo "$w $h"; else echo "648 459"; fi
+}
+
+# An openbox configuration whose windows have no title bar and keep an 11-pixel
+# border: a frame wider than usual (662 pixels across) and lower (454 pixels).
+write_wide_theme() {
+  mkdir -p "$scratch/wide/themes/Wide/openbox-3"
+  printf 'border.width: 11\n' >"$scratch/wide/themes/Wide/openbox-3/themerc"
+  cat >"$scratch/wide/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><name>Wide</name><keepBorder>yes</keepBorder></theme>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+XML
+}
+
+# Under a window manager the frame opens at (22, 22) with the size above: once
+# with openbox's own theme, once with the wide border.
 if command -v openbox >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
-  start_server five
-  openbox >/dev/null 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
-  start_program tiny-portal framed
-  main=$(window_named QUOLMAR) || fail "no window QUOLMAR under openbox"
-  for _ in $(seq 100); do
-    read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
-    if [ -n "${b:-}" ]; then
-      want="22 22 $((640 + l + r < 648 ? 640 + l + r : 648)) $((432 + t + b < 459 ? 432 + t + b : 459))"
-      [ "$(outer_geometry "$main")" = "$want" ] && break
+  write_wide_theme
+  for theme in usual wide; do
+    start_server "framed-$theme"
+    if [ "$theme" = wide ]; then
+      XDG_DATA_HOME=$scratch/wide openbox --config-file "$scratch/wide/rc.xml" >/dev/null 2>&1 &
+    else
+      openbox >/dev/null 2>&1 &
     fi
-    sleep 0.05
+    pids+=("$!")
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.05
+    done
+    start_program tiny-portal "framed-$theme"
+    main=$(window_named QUOLMAR) || fail "no window QUOLMAR under openbox ($theme frame)"
+    want=
+    for _ in $(seq 100); do
+      read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+      if [ -n "${b:-}" ]; then
+        want="22 22 $(expected_outer "$l" "$r" "$t" "$b")"
+        [ "$(outer_geometry "$main")" = "$want" ] && break
+      fi
+      sleep 0.05
+    done
+    [ "$(outer_geometry "$main")" = "${want:-framed}" ] ||
+      fail "outer geometry $(outer_geometry "$main"), expected ${want:-a frame} ($theme frame)"
+    if [ "$theme" = wide ]; then
+      [ "$want" = "22 22 662 454" ] || fail "the wide theme gave the frame $l $r $t $b"
+    fi
+    close_window "$main" || fail "the close message was not sent"
+    wait_for_end
+    echo "passed: the opening geometry under a window manager ($theme frame)"
   done
-  [ "$(outer_geometry "$main")" = "${want:-framed}" ] ||
-    fail "outer geometry $(outer_geometry "$main"), expected ${want:-a frame}"
-  close_window "$main" || fail "the close message was not sent"
-  wait_for_end
-  echo "passed: the opening geometry under a window manager"
 else
   echo "skipped: the opening geometry under a window manager (no openbox)"
 fi

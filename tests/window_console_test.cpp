@@ -76,7 +76,7 @@ std::string ReadWith(WindowConsole& console, const std::function<void(QWidget&)>
   return console.ReadLine();
 }
 
-TEST(WindowGeometry, OuterSizeIsTheOpeningSizeOrWhatTheScreenNeeds) {
+TEST(WindowGeometry, OuterSizeIsTheOpeningSizeOrExactlyWhatTheScreenNeeds) {
   struct Row {
     const char* name;
     QSize screen;
@@ -87,8 +87,19 @@ TEST(WindowGeometry, OuterSizeIsTheOpeningSizeOrWhatTheScreenNeeds) {
       {"8x18 cells in the usual frame", {640, 432}, {4, 23, 4, 4}, {648, 459}},
       {"no frame: the screen alone", {640, 432}, {}, {640, 432}},
       {"a larger screen keeps the opening size", {800, 480}, {4, 23, 4, 4}, {648, 459}},
-      {"narrower only", {560, 480}, {4, 23, 4, 4}, {568, 459}},
-      {"lower only", {720, 288}, {4, 23, 4, 4}, {648, 315}},
+      {"a narrower screen: its width and its whole height", {560, 480}, {4, 23, 4, 4}, {568, 507}},
+      {"a lower screen: its height and its whole width", {720, 288}, {4, 23, 4, 4}, {728, 315}},
+      // Frames as left/right/top/bottom; QMargins takes left, top, right, bottom.
+      {"frame 11/11/20/5: wider and lower than 648 x 459", {640, 432}, {11, 20, 11, 5}, {662, 457}},
+      {"frame 1/1/30/15: narrower and taller than 648 x 459",
+       {640, 432},
+       {1, 30, 1, 15},
+       {642, 477}},
+      {"frame 5/5/30/10: wider and taller keeps the opening size",
+       {640, 432},
+       {5, 30, 5, 10},
+       {648, 459}},
+      {"frame 4/4/23/3: one pixel lower than 648 x 459", {640, 432}, {4, 23, 4, 3}, {648, 458}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -67,7 +67,7 @@ WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)
 
 WindowConsole::~WindowConsole() { Disarm(this); }
 
-// The frame is at (22, 22); the outer size is 648 x 459 or, where it is smaller,
+// The frame is at (22, 22); the outer size is 648 x 459 or, where that is larger,
 // what the whole screen in its frame needs. The frame's margins are known only
 // once the window is mapped, so the client size is set again then.
 void WindowConsole::PlaceWindow() {
