@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,11 +104,12 @@ class TmuxSession {
     std::ofstream(folder_ / "tmux.conf")
         << "set -g remain-on-exit on\nset -g status off\nset -g default-shell /bin/sh\n";
     // The shell ignores SIGHUP so that it outlives a closed terminal and can still
-    // write the program's exit status.
+    // write the program's exit status; before it, the terminal's settings as the
+    // program left them.
     const std::string program =
         "trap '' HUP; env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
         (terminal_type.empty() ? "" : "TERM=" + terminal_type + " ") + Quoted(SPFRAME_BINARY) +
-        "; echo $? > status.new; mv status.new status";
+        "; s=$?; stty -a > stty.txt 2>&1; echo $s > status.new; mv status.new status";
     Tmux("-f " + Quoted((folder_ / "tmux.conf").string()) + " new-session -d -x " +
          std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
          Quoted(folder_.string()) + " " + Quoted(program));
@@ -142,6 +144,8 @@ class TmuxSession {
   // ended (tmux itself sometimes leaves the ended program unreaped for a while).
   bool Ended() const { return fs::exists(folder_ / "status"); }
   std::string ExitStatus() const { return Trimmed(ReadBytes(folder_ / "status")); }
+  // "stty -a" of the pane's terminal once the program has ended.
+  std::string SettingsAfterTheRun() const { return ReadBytes(folder_ / "stty.txt"); }
   // The program's process: the child of the pane's shell.
   int ProgramId() const {
     const std::string shell = Trimmed(Tmux("display -p '#{pane_pid}'"));
@@ -423,6 +427,46 @@ TEST_F(TerminalSession, UndrivableTerminalFallsBackToTheStream) {
     session.Press("C-d");
     ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
     EXPECT_EQ(session.ExitStatus(), "0");
+  }
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// "stty -a" lists the flag as "echo" when it is set and "-echo" when not.
+bool EchoIsOn(const std::string& settings) {
+  return std::regex_search(settings, std::regex("(^|[ \\n])echo([ ;\\n]|$)"));
+}
+
+// In the stream fallback the console echoes each line itself, so the terminal's
+// own echo is off meanwhile: a typed name shows once. The echo is on again after
+// the run.
+TEST_F(TerminalSession, StreamFallbackShowsATypedNameOnce) {
+  TmuxSession session(80, 24, "dumb");
+  ASSERT_TRUE(session.WaitForText(kPrompt)) << session.Screen();
+  session.Type("nosuch.spf");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText(kNoSuchFile)) << session.Screen();
+  EXPECT_EQ(CountOf(session.Screen(), "nosuch.spf"), 1u) << session.Screen();
+  session.Press("C-d");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_EQ(session.ExitStatus(), "0");
+  EXPECT_TRUE(EchoIsOn(session.SettingsAfterTheRun())) << session.SettingsAfterTheRun();
+}
+
+// A signal that ends the fallback run before its end still gives the echo back.
+TEST_F(TerminalSession, StreamFallbackGivesTheEchoBackWhenKilled) {
+  for (const int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    TmuxSession session(80, 24, "dumb");
+    ASSERT_TRUE(session.WaitForText(kPrompt)) << session.Screen();
+    SignalProgram(session, number);
+    ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+    EXPECT_TRUE(EchoIsOn(session.SettingsAfterTheRun())) << session.SettingsAfterTheRun();
   }
 }
 

@@ -42,8 +42,12 @@ ConsoleFacts FactsOfThisProcess() {
   return facts;
 }
 
-std::unique_ptr<ConsoleWindow> MakeStreamConsole() {
-  return std::make_unique<StreamConsole>(stdin, stdout);
+// With input and output on terminals (curses could not drive them), the stream
+// console echoes the lines itself, so the terminal's echo goes off meanwhile.
+std::unique_ptr<ConsoleWindow> MakeStreamConsole(const ConsoleFacts& facts) {
+  auto stream = std::make_unique<StreamConsole>(stdin, stdout);
+  if (facts.input_is_tty && facts.output_is_tty) stream->SilenceTerminalEcho(STDIN_FILENO);
+  return stream;
 }
 
 // A backend that cannot start (the display refused the window, the terminal
@@ -53,10 +57,8 @@ std::unique_ptr<ConsoleWindow> MakeTerminalOrStream(const ConsoleFacts& facts) {
   if (facts.input_is_tty && facts.output_is_tty) {
     if (auto terminal = MakeTerminalConsole()) return terminal;
   }
-#else
-  (void)facts;
 #endif
-  return MakeStreamConsole();
+  return MakeStreamConsole(facts);
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ std::unique_ptr<ConsoleWindow> MakeConsole() {
     case ConsoleKind::Stream:
       break;
   }
-  return MakeStreamConsole();
+  return MakeStreamConsole(facts);
 }
 
 }  // namespace console

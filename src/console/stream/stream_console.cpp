@@ -147,6 +147,7 @@ void StreamConsole::CloseConsole() {
   EmitPending(false);
   EndOutputLine();
   std::fflush(out_);
+  echo_off_.reset();
 }
 
 // Writes the bytes on the screen one at a time, so that every move to a new row

@@ -20,15 +20,18 @@
 //  - The end of `in` while ReadLine waits ends the run (common::EndRun), as closing
 //    the window would. A last line without a line end still counts as a line.
 //  - A message box is one line "caption: text", taken as dismissed at once.
-//  - CloseConsole ends the last output line and flushes `out`.
+//  - CloseConsole ends the last output line, flushes `out` and gives the terminal
+//    its echo back (SilenceTerminalEcho).
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console_window.h"
 #include "console/screen_model.h"
+#include "console/stream/terminal_echo.h"
 
 namespace console {
 
@@ -45,6 +48,10 @@ class StreamConsole : public ConsoleWindow {
 
   const ScreenModel& Screen() const { return screen_; }
 
+  // For input and output on one terminal: switches the terminal's echo off until
+  // CloseConsole, since the console echoes every line itself.
+  void SilenceTerminalEcho(int fd) { echo_off_ = std::make_unique<TerminalEchoOff>(fd); }
+
  private:
   void Mirror(std::string_view bytes);
   void MirrorByte(unsigned char b);
@@ -59,6 +66,7 @@ class StreamConsole : public ConsoleWindow {
   ScreenModel screen_;
   std::string pending_;  // Shift-JIS bytes of the current row not yet written out
   bool at_line_start_ = true;
+  std::unique_ptr<TerminalEchoOff> echo_off_;
 };
 
 }  // namespace console
