@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/arithmetic.h"
 #include "common/error_number.h"
 #include "support/raised.h"
 
@@ -102,8 +102,6 @@ struct Fixture {
     g.L = 3;
     t = FormStiffnessTerms(g, SectionValues{1, 5, 7, 11, 1, 13});
   }
-  // A single term times L, taken in extended and stored as double.
-  double TimesL(float v) const { return common::StoreDouble(static_cast<long double>(v) * g.L); }
 };
 
 int NonZeroCells(const Matrix12& k) {
@@ -154,54 +152,69 @@ TEST(MemberLocalStiffnessTest, ReleaseCodesSelectTheCells) {
   }
 }
 
-TEST(MemberLocalStiffnessTest, RigidCellsUseTheirOwnBaseValues) {
-  const Fixture f;
-  Matrix12 k;
-  FormLocalStiffness(f.g, f.t, "0000", k);
-  EXPECT_EQ(k(2, 2), 12.0 * static_cast<double>(f.t.kz3));
-  EXPECT_EQ(k(2, 6), 6.0 * static_cast<double>(f.t.kz2));  // translation row: the single kz2
-  EXPECT_EQ(k(6, 2), 6.0 * f.TimesL(f.t.kz3));             // rotation row: kz3 x L in double
-  EXPECT_EQ(k(6, 6), 4.0 * f.TimesL(f.t.kz2));
-  EXPECT_EQ(k(12, 6), 2.0 * f.TimesL(f.t.kz2));
-  EXPECT_EQ(k(3, 5), -6.0 * static_cast<double>(f.t.ky2));
-  EXPECT_EQ(k(9, 11), 6.0 * static_cast<double>(f.t.ky2));
-  EXPECT_EQ(k(11, 11), 4.0 * f.TimesL(f.t.ky2));
-  EXPECT_EQ(k(10, 4), -static_cast<double>(f.t.kt));
-  // kz3 x L is not a single value here, so the two off-diagonal cells differ.
-  EXPECT_NE(k(2, 6), k(6, 2));
-}
+// Hand-picked terms whose four base values differ in each plane, so that every
+// cell shows which base it took: with L = 4, plane x-y has kz3 = 2, kz3 L = 8,
+// kz2 = 5, kz2 L = 20; plane x-z has ky3 = 3, ky3 L = 12, ky2 = 7, ky2 L = 28.
+// The blocks below are those bases times the rigid or hinged coefficients,
+// worked by hand; rows and columns run t_i, r_i, t_j, r_j of the plane.
+using Block = std::array<std::array<double, 4>, 4>;
 
-TEST(MemberLocalStiffnessTest, HingeAtEndIInPlaneXZ) {
-  const Fixture f;
-  Matrix12 k;
-  FormLocalStiffness(f.g, f.t, "1000", k);
-  for (int d : kXZ) {
-    EXPECT_EQ(k(5, d), 0) << d;
-    EXPECT_EQ(k(d, 5), 0) << d;
-  }
-  EXPECT_EQ(k(3, 3), 3.0 * static_cast<double>(f.t.ky3));
-  EXPECT_EQ(k(11, 3), -3.0 * f.TimesL(f.t.ky3));
-  EXPECT_EQ(k(11, 11), 3.0 * f.TimesL(f.t.ky2));
-  EXPECT_EQ(k(9, 11), 3.0 * static_cast<double>(f.t.ky2));
-  EXPECT_EQ(k(6, 6), 4.0 * f.TimesL(f.t.kz2));  // plane x-y stays rigid
-}
+struct PlaneCase {
+  const char* code;
+  Block xy;  // DOFs 2, 6, 8, 12
+  Block xz;  // DOFs 3, 5, 9, 11
+};
 
-TEST(MemberLocalStiffnessTest, HingeAtEndJInPlaneXY) {
-  const Fixture f;
-  Matrix12 k;
-  FormLocalStiffness(f.g, f.t, "0001", k);
-  const int block[4][4] = {{3, 3, -3, 0}, {3, 3, -3, 0}, {-3, -3, 3, 0}, {0, 0, 0, 0}};
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      const int row = kXY[static_cast<std::size_t>(r)];
-      const int col = kXY[static_cast<std::size_t>(c)];
-      const bool rot_r = row == 6 || row == 12;
-      const bool rot_c = col == 6 || col == 12;
-      const double base = rot_r ? (rot_c ? f.TimesL(f.t.kz2) : f.TimesL(f.t.kz3))
-                                : static_cast<double>(rot_c ? f.t.kz2 : f.t.kz3);
-      EXPECT_EQ(k(row, col), base * block[r][c]) << row << "," << col;
+const Block kRigidXY = {
+    {{24, 30, -24, 30}, {48, 80, -48, 40}, {-24, -30, 24, -30}, {48, 40, -48, 80}}};
+const Block kRigidXZ = {
+    {{36, -42, -36, -42}, {-72, 112, 72, 56}, {-36, 42, 36, 42}, {-72, 56, 72, 112}}};
+
+TEST(MemberLocalStiffnessTest, BendingCellsAreBaseTimesCoefficient) {
+  const PlaneCase cases[] = {
+      {"0000", kRigidXY, kRigidXZ},
+      // Pair A (characters 1, 3) "10": plane x-z hinged at end i.
+      {"1000", kRigidXY, {{{9, 0, -9, -21}, {0, 0, 0, 0}, {-9, 0, 9, 21}, {-36, 0, 36, 84}}}},
+      // Pair A "01": plane x-z hinged at end j.
+      {"0010", kRigidXY, {{{9, -21, -9, 0}, {-36, 84, 36, 0}, {-9, 21, 9, 0}, {0, 0, 0, 0}}}},
+      // Pair B (characters 2, 4) "10": plane x-y hinged at end i.
+      {"0100", {{{6, 0, -6, 15}, {0, 0, 0, 0}, {-6, 0, 6, -15}, {24, 0, -24, 60}}}, kRigidXZ},
+      // Pair B "01": plane x-y hinged at end j.
+      {"0001", {{{6, 15, -6, 0}, {24, 60, -24, 0}, {-6, -15, 6, 0}, {0, 0, 0, 0}}}, kRigidXZ},
+  };
+  MemberGeometry g;
+  g.L = 4;
+  const StiffnessTerms t{13, 11, 2, 3, 5, 7};  // ka, kt, kz3, ky3, kz2, ky2
+  for (const PlaneCase& c : cases) {
+    SCOPED_TRACE(std::string("code ") + c.code);
+    Matrix12 k;
+    FormLocalStiffness(g, t, c.code, k);
+    for (std::size_t r = 0; r < 4; ++r) {
+      for (std::size_t col = 0; col < 4; ++col) {
+        EXPECT_EQ(k(kXY[r], kXY[col]), c.xy[r][col]) << "x-y " << kXY[r] << "," << kXY[col];
+        EXPECT_EQ(k(kXZ[r], kXZ[col]), c.xz[r][col]) << "x-z " << kXZ[r] << "," << kXZ[col];
+        EXPECT_EQ(k(kXY[r], kXZ[col]), 0) << "planes coupled";
+      }
     }
+    EXPECT_EQ(k(1, 1), 13);
+    EXPECT_EQ(k(1, 7), -13);
+    EXPECT_EQ(k(4, 4), 11);
+    EXPECT_EQ(k(10, 4), -11);
   }
+}
+
+// kz3 x L is kept in double: with kz3 = 1 + 2^-23 and L = 3 the product
+// 3 + 3 x 2^-23 needs 25 bits, so a rounding to single would change K(6, 2).
+TEST(MemberLocalStiffnessTest, ProductWithLengthIsKeptInDouble) {
+  MemberGeometry g;
+  g.L = 3;
+  StiffnessTerms t;
+  t.kz3 = 1.0f + 1.0f / 8388608.0f;
+  t.kz2 = 3;
+  Matrix12 k;
+  FormLocalStiffness(g, t, "0000", k);
+  EXPECT_EQ(k(6, 2), 18.0 + 18.0 / 8388608.0);  // 6 (3 + 3 x 2^-23)
+  EXPECT_EQ(k(2, 6), 18.0);                     // 6 kz2, the single term itself
 }
 
 // A cantilever fixed at end i, load P along local y at end j: the 2 x 2 system of

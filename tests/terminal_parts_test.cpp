@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "console/screen_model.h"
 #include "console/terminal/terminal_glyphs.h"
@@ -20,54 +21,72 @@ class TerminalParts : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
 };
 
+// Keys are checked by what they do to a line typed into the editor, so that each
+// row states an effect a user sees, not the key's name in the code.
+TerminalKey Fn(int code) { return TerminalKey{true, static_cast<std::uint32_t>(code)}; }
+TerminalKey Ch(std::uint32_t code) { return TerminalKey{false, code}; }
+
 struct KeyRow {
   const char* name;
-  TerminalKey key;
-  KeyAction::Kind kind;
-  EditKey edit;
-  std::string bytes;
+  std::vector<TerminalKey> keys;  // typed after "abc", caret at the end
+  std::string text;               // the line afterwards
+  int beeps;
+  bool finished;  // Enter has ended the line
 };
 
-TEST_F(TerminalParts, KeysMapToEditorActions) {
-  using K = KeyAction::Kind;
+TEST_F(TerminalParts, KeysHaveTheirEffectOnTheLine) {
+  const TerminalKey x = Ch('X');
   const KeyRow rows[] = {
-      {"left", {true, KEY_LEFT}, K::Edit, EditKey::Left, ""},
-      {"right", {true, KEY_RIGHT}, K::Edit, EditKey::Right, ""},
-      {"home", {true, KEY_HOME}, K::Edit, EditKey::Home, ""},
-      {"end", {true, KEY_END}, K::Edit, EditKey::End, ""},
-      {"insert", {true, KEY_IC}, K::Edit, EditKey::Insert, ""},
-      {"delete", {true, KEY_DC}, K::Edit, EditKey::Delete, ""},
-      {"backspace key", {true, KEY_BACKSPACE}, K::Edit, EditKey::Backspace, ""},
-      {"backspace 127", {false, 127}, K::Edit, EditKey::Backspace, ""},
-      {"backspace ctrl-h", {false, 8}, K::Edit, EditKey::Backspace, ""},
-      {"enter key", {true, KEY_ENTER}, K::Edit, EditKey::Enter, ""},
-      {"enter lf", {false, 10}, K::Edit, EditKey::Enter, ""},
-      {"enter cr", {false, 13}, K::Edit, EditKey::Enter, ""},
-      {"tab", {false, 9}, K::Ignore, EditKey::Ignored, ""},
-      {"escape", {false, 27}, K::Ignore, EditKey::Ignored, ""},
-      {"page up", {true, KEY_PPAGE}, K::Ignore, EditKey::Ignored, ""},
-      {"page down", {true, KEY_NPAGE}, K::Ignore, EditKey::Ignored, ""},
-      {"up", {true, KEY_UP}, K::Ignore, EditKey::Ignored, ""},
-      {"down", {true, KEY_DOWN}, K::Ignore, EditKey::Ignored, ""},
-      {"f1", {true, static_cast<std::uint32_t>(KEY_F(1))}, K::Ignore, EditKey::Ignored, ""},
-      {"c1 control", {false, 0x85}, K::Ignore, EditKey::Ignored, ""},
-      {"ctrl-c", {false, 3}, K::Interrupt, EditKey::Ignored, ""},
-      {"resize", {true, KEY_RESIZE}, K::Resize, EditKey::Ignored, ""},
-      {"ascii", {false, 'a'}, K::Type, EditKey::Ignored, "a"},
-      {"backslash stays 5C", {false, '\\'}, K::Type, EditKey::Ignored, "\\"},
-      {"kanji", {false, 0x89E3}, K::Type, EditKey::Ignored, "\x89\xf0"},
-      {"half-width katakana", {false, 0xFF76}, K::Type, EditKey::Ignored, "\xb6"},
-      {"circled digit", {false, 0x2460}, K::Type, EditKey::Ignored, "\x87\x40"},
-      {"emoji outside cp932", {false, 0x1F600}, K::Refuse, EditKey::Ignored, ""},
-      {"surrogate", {false, 0xD800}, K::Refuse, EditKey::Ignored, ""},
+      {"left arrow moves back one character", {Fn(KEY_LEFT), x}, "abXc", 0, false},
+      {"right arrow moves on one character", {Fn(KEY_HOME), Fn(KEY_RIGHT), x}, "aXbc", 0, false},
+      {"home goes to the start", {Fn(KEY_HOME), x}, "Xabc", 0, false},
+      {"end goes to the end", {Fn(KEY_HOME), Fn(KEY_END), x}, "abcX", 0, false},
+      {"insert switches to overwriting", {Fn(KEY_HOME), Fn(KEY_IC), x}, "Xbc", 0, false},
+      {"delete takes the character after the caret", {Fn(KEY_HOME), Fn(KEY_DC)}, "bc", 0, false},
+      {"delete at the end beeps", {Fn(KEY_DC)}, "abc", 1, false},
+      {"backspace key", {Fn(KEY_BACKSPACE)}, "ab", 0, false},
+      {"DEL (127) is backspace", {Ch(127)}, "ab", 0, false},
+      {"Ctrl-H is backspace", {Ch(8)}, "ab", 0, false},
+      {"backspace at the start beeps", {Fn(KEY_HOME), Ch(127)}, "abc", 1, false},
+      {"enter key ends the line; later keys beep", {Fn(KEY_ENTER), x}, "abc", 1, true},
+      {"LF ends the line", {Ch(10)}, "abc", 0, true},
+      {"CR ends the line", {Ch(13)}, "abc", 0, true},
+      {"Tab, Escape, the page and up/down keys, F1 and a C1 code do nothing",
+       {Ch(9), Ch(27), Fn(KEY_PPAGE), Fn(KEY_NPAGE), Fn(KEY_UP), Fn(KEY_DOWN), Fn(KEY_F(1)),
+        Ch(0x85), x},
+       "abcX",
+       0,
+       false},
+      {"a backslash stays 5C", {Ch('\\')}, "abc\\", 0, false},
+      {"a kanji is typed as its CP932 pair", {Ch(0x89E3)}, "abc\x89\xf0", 0, false},
+      {"half-width katakana is one byte", {Ch(0xFF76)}, "abc\xb6", 0, false},
+      {"a circled digit is in CP932", {Ch(0x2460)}, "abc\x87\x40", 0, false},
+      {"an emoji is not in CP932 and beeps", {Ch(0x1F600), x}, "abcX", 1, false},
+      {"a lone surrogate beeps", {Ch(0xD800)}, "abc", 1, false},
   };
   for (const KeyRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const KeyAction action = MapKey(row.key);
-    EXPECT_EQ(action.kind, row.kind);
-    EXPECT_EQ(action.edit, row.edit);
-    EXPECT_EQ(action.bytes, row.bytes);
+    ScreenModel screen;
+    LineEditor editor(screen);
+    for (const char c : std::string("abc")) ASSERT_TRUE(ApplyToEditor(editor, MapKey(Ch(c))));
+    int beeps = 0;
+    for (const TerminalKey& key : row.keys) beeps += ApplyToEditor(editor, MapKey(key)) ? 0 : 1;
+    EXPECT_EQ(editor.Text(), row.text);
+    EXPECT_EQ(beeps, row.beeps);
+    EXPECT_EQ(editor.Finished(), row.finished);
   }
+}
+
+// Ctrl-C and a new terminal size are the console's to act on, not the editor's.
+TEST_F(TerminalParts, CtrlCAndResizeReachTheConsole) {
+  EXPECT_EQ(MapKey(Ch(3)).kind, KeyAction::Kind::Interrupt);
+  EXPECT_EQ(MapKey(Fn(KEY_RESIZE)).kind, KeyAction::Kind::Resize);
+  ScreenModel screen;
+  LineEditor editor(screen);
+  ASSERT_TRUE(ApplyToEditor(editor, MapKey(Ch('a'))));
+  EXPECT_TRUE(ApplyToEditor(editor, MapKey(Ch(3))));
+  EXPECT_TRUE(ApplyToEditor(editor, MapKey(Fn(KEY_RESIZE))));
+  EXPECT_EQ(editor.Text(), "a");
 }
 
 TEST_F(TerminalParts, Utf8EncodingCoversEveryLength) {

@@ -72,24 +72,9 @@ std::string TerminalConsole::EditOneLine() {
 }
 
 void TerminalConsole::Apply(LineEditor& editor, const KeyAction& action) {
-  switch (action.kind) {
-    case KeyAction::Kind::Edit:
-      if (!editor.Press(action.edit)) terminal_->Beep();
-      break;
-    case KeyAction::Kind::Type:
-      if (!editor.Type(action.bytes)) terminal_->Beep();
-      break;
-    case KeyAction::Kind::Refuse:
-      terminal_->Beep();
-      break;
-    case KeyAction::Kind::Interrupt:
-      common::EndRun();
-    case KeyAction::Kind::Resize:
-      terminal_->Paint(screen_, true);
-      break;
-    case KeyAction::Kind::Ignore:
-      break;
-  }
+  if (action.kind == KeyAction::Kind::Interrupt) common::EndRun();
+  if (action.kind == KeyAction::Kind::Resize) terminal_->Paint(screen_, true);
+  if (!ApplyToEditor(editor, action)) terminal_->Beep();
 }
 
 // Enter (or Space, which presses the only button) dismisses the box; the picture

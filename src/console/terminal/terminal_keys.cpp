@@ -69,6 +69,22 @@ KeyAction MapKey(TerminalKey key) {
   return key.function ? MapFunctionKey(key.code) : MapCharacter(key.code);
 }
 
+bool ApplyToEditor(LineEditor& editor, const KeyAction& action) {
+  switch (action.kind) {
+    case KeyAction::Kind::Edit:
+      return editor.Press(action.edit);
+    case KeyAction::Kind::Type:
+      return editor.Type(action.bytes);
+    case KeyAction::Kind::Refuse:
+      return false;
+    case KeyAction::Kind::Ignore:
+    case KeyAction::Kind::Interrupt:
+    case KeyAction::Kind::Resize:
+      break;
+  }
+  return true;
+}
+
 std::string Utf8Of(std::uint32_t c) {
   std::string out;
   auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };

@@ -31,6 +31,12 @@ struct KeyAction {
 // is refused. Example: U+89E3 "解" -> Type "\x89\xf0".
 KeyAction MapKey(TerminalKey key);
 
+// What an action does to the line input: an editing key goes to the editor's
+// Press, a character to its Type. false = the console beeps: the editor refused
+// it, or the key itself is refused. Ignore, Interrupt and Resize leave the editor
+// as it is and return true; the last two are the console's to act on.
+bool ApplyToEditor(LineEditor& editor, const KeyAction& action);
+
 // The UTF-8 form of one code point; empty for a surrogate or a value past U+10FFFF.
 std::string Utf8Of(std::uint32_t code_point);
 
