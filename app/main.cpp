@@ -1,11 +1,16 @@
 #include <csignal>
+#include <span>
 
 #include "analysis/main_procedure.h"
+#include "command_line.h"
 #include "common/standard_descriptors.h"
 #include "console/choice/choice_console.h"
 
-int main() {
+int main(int argc, char** argv) {
   common::OpenStandardDescriptors();
+  if (const auto status =
+          app::AnswerInformationRequest(std::span(argv, static_cast<std::size_t>(argc)), stdout))
+    return *status;
   // A reader of standard output that goes away (a pipe into `head`) must not kill
   // the run before its files are closed: the console's writes then simply fail.
   std::signal(SIGPIPE, SIG_IGN);
