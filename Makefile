@@ -1,14 +1,16 @@
 # make demo   builds the program and runs it on the bundled portal-frame example
 # make test   checks the formatting, then builds and runs every test (normal build, then ASan/UBSan)
 # make build  configures and builds into build/
+# make package builds build/spframe_<version>_<architecture>.deb
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
             libncursesw5-dev qt6-base-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
-            tmux clang-format openbox python3 procps
+            tmux clang-format openbox python3 procps dpkg-dev lintian desktop-file-utils \
+            groff-base
 DEMO_MODEL ?= portal.spf
 
-.PHONY: deps build demo test test-normal test-sanitize format-check bench clean
+.PHONY: deps build demo package test test-normal test-sanitize format-check bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -28,6 +30,9 @@ demo: build
 	cd scratch/demo && printf '%s\n' "$(DEMO_MODEL)" | ../../build/spframe
 	@echo; echo "--- scratch/demo/femkek.txt ---"
 	@iconv -f CP932 -t UTF-8 scratch/demo/femkek.txt | tr -d '\r\032'
+
+package: build
+	cmake --build build --target package
 
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)
