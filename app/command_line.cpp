@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/channels.h"
 #include "common/version.h"
 
 namespace app {
@@ -15,17 +16,15 @@ constexpr char kProgramName[] = "spframe";
 // The usage, in English and then in Japanese. It is UTF-8, not the Shift-JIS of
 // the screen and the files: it is read in a Linux terminal, where the program's
 // other output (the stream console, the terminal console) is UTF-8 as well.
-constexpr std::string_view kUsage =
+// Each language has its text before the list of the output files and after it.
+constexpr std::string_view kEnglishBeforeFiles =
     "Usage: spframe [--help | --version]\n"
     "\n"
     "Linear static analysis of three-dimensional rigid-jointed frames (space\n"
     "frames) by the direct stiffness method. spframe asks for the name of a model\n"
     "file, typed with its extension, reads the model and writes four files into\n"
-    "the current folder:\n"
-    "  femkek.txt  the report: nodal displacements, then member end forces\n"
-    "  fem.txt     the structure stiffness before the supports\n"
-    "  femprt.txt  every member's stiffness in structure axes\n"
-    "  femrot.txt  every member's rotation matrix\n"
+    "the current folder:\n";
+constexpr std::string_view kEnglishAfterFiles =
     "It never overwrites a file: when one of the four exists already, the run\n"
     "ends with an error and leaves that file as it was. Move the outputs of a run\n"
     "away before the next one.\n"
@@ -44,16 +43,14 @@ constexpr std::string_view kUsage =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Any other argument is ignored.\n"
-    "\n"
+    "\n";
+constexpr std::string_view kJapaneseBeforeFiles =
     "使い方: spframe [--help | --version]\n"
     "\n"
     "直接剛性法による立体ラーメン（3次元剛節骨組）の線形静的解析を行います。\n"
     "モデルファイルの名前を拡張子まで入力すると、モデルを読み込み、次の4つの\n"
-    "ファイルを現在のフォルダーに書き出します。\n"
-    "  femkek.txt  計算結果：節点の変位と各部材の材端力\n"
-    "  fem.txt     支点条件を入れる前の全体剛性マトリックス\n"
-    "  femprt.txt  全体座標系での各部材の剛性マトリックス\n"
-    "  femrot.txt  各部材の座標変換マトリックス\n"
+    "ファイルを現在のフォルダーに書き出します。\n";
+constexpr std::string_view kJapaneseAfterFiles =
     "ファイルを上書きすることはありません。4つのうち1つでも既にあると、解析は\n"
     "エラーで終わり、そのファイルは元のまま残ります。次に実行する前に、前回の\n"
     "出力ファイルを別の場所へ移してください。\n"
@@ -72,6 +69,40 @@ constexpr std::string_view kUsage =
     "  --help     この説明を表示して終了します\n"
     "  --version  バージョンを表示して終了します\n"
     "その他の引数は無視されます。\n";
+
+// The four output files, the report first, with what each holds.
+struct OutputFile {
+  std::string_view name;
+  std::string_view english;
+  std::string_view japanese;
+};
+constexpr OutputFile kOutputFiles[] = {
+    {analysis::kReportFile, "the report: nodal displacements, then member end forces",
+     "計算結果：節点の変位と各部材の材端力"},
+    {analysis::kStiffnessDumpFile, "the structure stiffness before the supports",
+     "支点条件を入れる前の全体剛性マトリックス"},
+    {analysis::kMemberStiffnessFile, "every member's stiffness in structure axes",
+     "全体座標系での各部材の剛性マトリックス"},
+    {analysis::kRotationFile, "every member's rotation matrix", "各部材の座標変換マトリックス"},
+};
+
+// One line of the file list, the contents starting in column 14, after the
+// longest name: "  femkek.txt  the report: ...".
+std::string FileLine(std::string_view name, std::string_view content) {
+  constexpr std::size_t kContentColumn = 14;
+  std::string line = "  " + std::string(name);
+  line.append(line.size() < kContentColumn ? kContentColumn - line.size() : 1, ' ');
+  return line + std::string(content) + "\n";
+}
+
+std::string Usage() {
+  std::string text(kEnglishBeforeFiles);
+  for (const OutputFile& file : kOutputFiles) text += FileLine(file.name, file.english);
+  text += kEnglishAfterFiles;
+  text += kJapaneseBeforeFiles;
+  for (const OutputFile& file : kOutputFiles) text += FileLine(file.name, file.japanese);
+  return text + std::string(kJapaneseAfterFiles);
+}
 
 enum class Request { Usage, Version };
 
@@ -103,7 +134,7 @@ std::optional<int> AnswerInformationRequest(std::span<char* const> command_line,
   if (command_line.empty()) return std::nullopt;
   const std::optional<Request> request = FindRequest(command_line.subspan(1));
   if (!request) return std::nullopt;
-  if (*request == Request::Usage) return Answer(kUsage, out);
+  if (*request == Request::Usage) return Answer(Usage(), out);
   return Answer(std::string(kProgramName) + " " + common::kVersion + "\n", out);
 }
 
