@@ -1,5 +1,7 @@
 #include "textio/text_file.h"
 
+#include <utility>
+
 #include "common/error_number.h"
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
@@ -86,6 +88,12 @@ void TextFileTable::OpenInput(int channel, std::string_view name) {
   }
   channels_[static_cast<std::size_t>(channel)] =
       std::make_unique<TextFileChannel>(InputFile::Open(path));
+}
+
+void TextFileTable::OpenInputBytes(int channel, std::string bytes) {
+  CheckChannelNumber(channel);
+  if (IsOpen(channel)) Raise(ErrorNumber::ChannelAlreadyOpen);
+  channels_[static_cast<std::size_t>(channel)] = std::make_unique<TextFileChannel>(std::move(bytes));
 }
 
 void TextFileTable::OpenOutput(int channel, std::string_view name) {

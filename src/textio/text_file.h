@@ -33,6 +33,9 @@ class TextFileTable {
   // code page 932 to UTF-8 for the file system.
   void OpenInput(int channel, std::string_view name);
   void OpenOutput(int channel, std::string_view name);  // creates new; 64 if it exists
+  // Opens `channel` for input on bytes already in memory, as if they were a file's:
+  // for readers that prepare the text themselves (the companion tool's models).
+  void OpenInputBytes(int channel, std::string bytes);
 
   void Close(std::initializer_list<int> channels);  // 1A is written to output channels
   void CloseAll();

@@ -1,0 +1,25 @@
+#include <iostream>
+
+#include "tool/command_line.h"
+#include "tool/commands.h"
+#include "tool/model_check.h"
+#include "tool/text_encoding.h"
+#include "tool/tool_error.h"
+
+namespace tool {
+
+int RunCheck(const Args& args, std::ostream& out, std::ostream& /*err*/) {
+  const Arguments a = ParseArguments(args, OptionSpec{});
+  if (a.positional.size() != 1) throw UsageError("check takes one model file");
+  const std::string& path = a.positional.front();
+  const std::vector<Finding> findings = CheckModel(ReadFileBytes(path));
+  if (findings.empty()) {
+    out << path << ": no findings\n";
+    return kExitSuccess;
+  }
+  out << path << ":\n";
+  PrintFindings(out, findings);
+  return HasError(findings) ? kExitFindings : kExitSuccess;
+}
+
+}  // namespace tool

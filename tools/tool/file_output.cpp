@@ -1,0 +1,57 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tool/commands.h"
+#include "tool/model_source.h"
+#include "tool/tool_error.h"
+
+namespace tool {
+
+void WriteNewFile(const std::string& path, const std::string& bytes, bool force) {
+  namespace fs = std::filesystem;
+  const std::string name = fs::path(path).filename().string();
+  if (name == "fem.txt" || name == "femprt.txt" || name == "femrot.txt" ||
+      name == kReportFileName) {
+    throw InputError("will not write " + path + ": that name belongs to the run's own files");
+  }
+  std::error_code error;
+  if (!force && fs::exists(fs::symlink_status(path, error))) {
+    throw InputError(path + " exists; --force replaces it");
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  std::string temp = (folder / (".spframe-tool-XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) throw InputError("cannot write into " + folder.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      fs::remove(temp, error);
+      throw InputError("cannot write " + path);
+    }
+  }
+  if (!force) {
+    // link() fails when the name exists, so a file that appeared meanwhile stays.
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+      const int why = errno;
+      fs::remove(temp, error);
+      throw InputError("cannot write " + path + ": " + std::strerror(why));
+    }
+    fs::remove(temp, error);
+    return;
+  }
+  fs::rename(temp, path, error);
+  if (error) {
+    fs::remove(temp, error);
+    throw InputError("cannot write " + path + ": " + error.message());
+  }
+}
+
+}  // namespace tool

@@ -1,0 +1,128 @@
+#include "tool/text_encoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/iconv_converter.h"
+#include "tool/tool_error.h"
+
+namespace tool {
+namespace {
+
+constexpr std::string_view kBom = "\xef\xbb\xbf";
+
+// The length of the UTF-8 sequence that starts with `lead`, 0 for a byte that
+// cannot start one.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}
+
+// LF alone becomes CR LF; counts the lines so changed.
+std::string CrLfLines(std::string_view text, NormalizedText& out) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (i == 0 || text[i - 1] != '\r') {
+        lines += '\r';
+        if (out.lf_only_lines++ == 0) out.first_lf_only = line;
+      }
+      ++line;
+    }
+    lines += c;
+  }
+  return lines;
+}
+
+// UTF-8 to CP932, one character at a time past each one CP932 cannot hold.
+std::string Utf8ToCp932(std::string_view utf8, std::vector<UnmappableCharacter>& unmappable) {
+  common::IconvConverter converter("CP932", "UTF-8");
+  std::string out;
+  const char* in = utf8.data();
+  std::size_t left = utf8.size();
+  while (left > 0) {
+    if (converter.Convert(in, left, out) == 0) break;
+    const std::size_t at = static_cast<std::size_t>(in - utf8.data());
+    std::size_t length = Utf8Length(static_cast<unsigned char>(*in));
+    if (length == 0 || length > left) length = 1;
+    unmappable.push_back({LineOf(utf8, at), std::string(in, length)});
+    in += length;
+    left -= length;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw InputError("cannot read " + path + ": " + std::strerror(errno));
+  }
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw InputError("cannot read " + path);
+  return bytes;
+}
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  bool non_ascii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = Utf8Length(lead);
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xc0) != 0x80) return false;
+    }
+    if (length > 1) non_ascii = true;
+    i += length;
+  }
+  return non_ascii;
+}
+
+NormalizedText NormalizeText(std::string_view bytes) {
+  NormalizedText out;
+  if (bytes.substr(0, kBom.size()) == kBom) {
+    out.had_bom = true;
+    bytes.remove_prefix(kBom.size());
+  }
+  const std::string lines = CrLfLines(bytes, out);
+  out.was_utf8 = IsNonAsciiUtf8(lines);
+  out.cp932 = out.was_utf8 ? Utf8ToCp932(lines, out.unmappable) : lines;
+  return out;
+}
+
+std::string ToUtf8(std::string_view cp932) {
+  common::IconvConverter converter("UTF-8", "CP932");
+  std::string out;
+  const char* in = cp932.data();
+  std::size_t left = cp932.size();
+  while (left > 0) {
+    if (converter.Convert(in, left, out) == 0) break;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(*in));
+    out += escaped;
+    ++in;
+    --left;
+  }
+  return out;
+}
+
+std::size_t LineOf(std::string_view text, std::size_t position) {
+  std::size_t line = 1;
+  const std::size_t end = position < text.size() ? position : text.size();
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') ++line;
+  }
+  return line;
+}
+
+}  // namespace tool
