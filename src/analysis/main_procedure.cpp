@@ -22,8 +22,6 @@ namespace {
 
 using console::MessageIcon;
 
-constexpr char kTag[] = "SPF";
-
 enum class PassOutcome { BackToPrompt, Ended };
 
 void ShowTitle(console::ConsoleWindow& console) {
@@ -92,7 +90,7 @@ PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& consol
   const std::string name = AskForFileName(console);
   try {
     files.OpenInput(kModelChannel, name);
-    if (files.ReadText(kModelChannel) != kTag) {
+    if (files.ReadText(kModelChannel) != kModelTag) {
       console.ShowMessage(kErrorCaption, kWrongTag, MessageIcon::Exclamation);
       files.CloseAll();
       return PassOutcome::BackToPrompt;

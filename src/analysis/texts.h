@@ -7,6 +7,9 @@
 
 namespace analysis {
 
+// The first field of every model file.
+inline constexpr char kModelTag[] = "SPF";
+
 // The screen.
 
 // "有限要素法による骨組構造の解析"

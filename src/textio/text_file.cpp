@@ -93,7 +93,8 @@ void TextFileTable::OpenInput(int channel, std::string_view name) {
 void TextFileTable::OpenInputBytes(int channel, std::string bytes) {
   CheckChannelNumber(channel);
   if (IsOpen(channel)) Raise(ErrorNumber::ChannelAlreadyOpen);
-  channels_[static_cast<std::size_t>(channel)] = std::make_unique<TextFileChannel>(std::move(bytes));
+  channels_[static_cast<std::size_t>(channel)] =
+      std::make_unique<TextFileChannel>(std::move(bytes));
 }
 
 void TextFileTable::OpenOutput(int channel, std::string_view name) {

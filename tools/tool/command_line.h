@@ -11,8 +11,8 @@
 namespace tool {
 
 struct OptionSpec {
-  std::set<std::string> with_value;  // "--model", "-o"
-  std::set<std::string> flags;       // "--csv", "--force"
+  std::set<std::string> with_value;            // "--model", "-o"
+  std::set<std::string> flags;                 // "--csv", "--force"
   std::map<std::string, std::string> aliases;  // "-o" -> "--output"
 };
 

@@ -27,8 +27,8 @@ int RunConvert(const Args& args, std::ostream& /*out*/, std::ostream& err) {
     throw InputError(in + " is not a space-frame model file (its first field is not SPF)");
   }
   WriteNewFile(out_path, text.cp932, a.Has("--force"));
-  err << "wrote " << out_path << " (Shift-JIS, CR LF"
-      << (text.was_utf8 ? ", from UTF-8" : "") << ")\n";
+  err << "wrote " << out_path << " (Shift-JIS, CR LF" << (text.was_utf8 ? ", from UTF-8" : "")
+      << ")\n";
   return kExitSuccess;
 }
 

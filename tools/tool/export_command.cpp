@@ -54,8 +54,8 @@ double Length(const analysis::FrameModel& model, std::int32_t m) {
 // of objects with the given keys.
 struct Table {
   std::string name;
-  std::vector<std::string> headers;  // CSV headers with units
-  std::vector<std::string> keys;     // JSON keys
+  std::vector<std::string> headers;            // CSV headers with units
+  std::vector<std::string> keys;               // JSON keys
   std::vector<std::vector<std::string>> rows;  // cells as JSON values ("null", quoted text)
 };
 
@@ -69,18 +69,17 @@ std::vector<Table> Tables(const RunResults& run) {
                           ShortNumber(model.node.y(n)), ShortNumber(model.node.z(n))});
   }
   Table& members = tables[1];
-  members = {"members",
-             {"member", "node i", "node j", "end condition", "section", "angle [deg]",
-              "length [m]"},
-             {"member", "node_i", "node_j", "end_condition", "section", "angle", "length"},
-             {}};
+  members = {
+      "members",
+      {"member", "node i", "node j", "end condition", "section", "angle [deg]", "length [m]"},
+      {"member", "node_i", "node_j", "end_condition", "section", "angle", "length"},
+      {}};
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
-    members.rows.push_back({std::to_string(m), ShortNumber(model.member.first_node(m)),
-                            ShortNumber(model.member.second_node(m)),
-                            JsonText(ToUtf8(model.member.release_code(m))),
-                            ShortNumber(model.member.section_number(m)),
-                            ShortNumber(model.member.rotation_angle(m)),
-                            ShortNumber(Length(model, m))});
+    members.rows.push_back(
+        {std::to_string(m), ShortNumber(model.member.first_node(m)),
+         ShortNumber(model.member.second_node(m)), JsonText(ToUtf8(model.member.release_code(m))),
+         ShortNumber(model.member.section_number(m)), ShortNumber(model.member.rotation_angle(m)),
+         ShortNumber(Length(model, m))});
   }
   Table& displacements = tables[2];
   displacements = {"displacements",
@@ -96,11 +95,11 @@ std::vector<Table> Tables(const RunResults& run) {
     displacements.rows.push_back(row);
   }
   Table& forces = tables[3];
-  forces = {"member_forces",
-            {"member", "end", "node", "N [t]", "Qy [t]", "Qz [t]", "Mt [t m]", "My [t m]",
-             "Mz [t m]"},
-            {"member", "end", "node", "N", "Qy", "Qz", "Mt", "My", "Mz"},
-            {}};
+  forces = {
+      "member_forces",
+      {"member", "end", "node", "N [t]", "Qy [t]", "Qz [t]", "Mt [t m]", "My [t m]", "Mz [t m]"},
+      {"member", "end", "node", "N", "Qy", "Qz", "Mt", "My", "Mz"},
+      {}};
   for (std::size_t m = 0; m < run.report.members.size(); ++m) {
     const ReportMember& member = run.report.members[m];
     for (int end = 0; end < 2; ++end) {
@@ -145,8 +144,9 @@ std::string Csv(const Table& t) {
 
 std::string Json(const RunResults& run, const std::vector<Table>& tables) {
   std::ostringstream out;
-  out << "{\n  \"model\": " << JsonText(run.files.model) << ",\n  \"report\": "
-      << JsonText(run.files.report) << ",\n  \"units\": {\"length\": \"m\", \"displacement\": "
+  out << "{\n  \"model\": " << JsonText(run.files.model)
+      << ",\n  \"report\": " << JsonText(run.files.report)
+      << ",\n  \"units\": {\"length\": \"m\", \"displacement\": "
       << "\"cm\", \"rotation\": \"rad\", \"force\": \"t\", \"moment\": \"t m\"}";
   for (const Table& t : tables) {
     out << ",\n  " << JsonText(t.name) << ": [";
@@ -162,8 +162,8 @@ std::string Json(const RunResults& run, const std::vector<Table>& tables) {
   out << ",\n  \"free_unknowns\": [";
   for (std::size_t f = 0; f < run.statics.free.size(); ++f) {
     const FreeUnknown& u = run.statics.free[f];
-    out << (f ? ", " : "") << "{\"node\": " << u.node << ", \"direction\": "
-        << JsonText(kDisplacementKeys[u.direction]) << "}";
+    out << (f ? ", " : "") << "{\"node\": " << u.node
+        << ", \"direction\": " << JsonText(kDisplacementKeys[u.direction]) << "}";
   }
   const Equilibrium& e = run.statics.equilibrium;
   out << "],\n  \"equilibrium\": {\"relative_force_residual\": " << ShortNumber(e.relative_force)

@@ -15,8 +15,7 @@ namespace tool {
 void WriteNewFile(const std::string& path, const std::string& bytes, bool force) {
   namespace fs = std::filesystem;
   const std::string name = fs::path(path).filename().string();
-  if (name == "fem.txt" || name == "femprt.txt" || name == "femrot.txt" ||
-      name == kReportFileName) {
+  if (IsRunOutputName(name)) {
     throw InputError("will not write " + path + ": that name belongs to the run's own files");
   }
   std::error_code error;
@@ -26,7 +25,8 @@ void WriteNewFile(const std::string& path, const std::string& bytes, bool force)
   const fs::path folder = fs::path(path).parent_path();
   std::string temp = (folder / (".spframe-tool-XXXXXX")).string();
   const int fd = mkstemp(temp.data());
-  if (fd < 0) throw InputError("cannot write into " + folder.string() + ": " + std::strerror(errno));
+  if (fd < 0)
+    throw InputError("cannot write into " + folder.string() + ": " + std::strerror(errno));
   ::close(fd);
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);

@@ -17,8 +17,9 @@ const char* SeverityName(Severity severity) {
 }
 
 void PrintFindings(std::ostream& out, const std::vector<Finding>& findings) {
-  out << std::setw(6) << "LINE" << std::setw(7) << "FIELD" << "  " << std::left << std::setw(9)
-      << "SEVERITY" << "MESSAGE" << std::right << "\n";
+  out << std::setw(6) << "LINE" << std::setw(7) << "FIELD"
+      << "  " << std::left << std::setw(9) << "SEVERITY"
+      << "MESSAGE" << std::right << "\n";
   for (const Finding& f : findings) {
     out << std::setw(6) << (f.line == 0 ? "-" : std::to_string(f.line)) << std::setw(7)
         << (f.field == 0 ? "-" : std::to_string(f.field)) << "  " << std::left << std::setw(9)

@@ -21,8 +21,8 @@ Axes MemberAxes(const analysis::FrameModel& model, std::int32_t member) {
         analysis::FormMemberGeometry(model.node.x.At(i), model.node.y.At(i), model.node.z.At(i),
                                      model.node.x.At(j), model.node.y.At(j), model.node.z.At(j));
     analysis::Matrix12 t;
-    analysis::RotationMatrix(
-        geometry, analysis::FormRotationAngle(model.member.rotation_angle(member)), t);
+    analysis::RotationMatrix(geometry,
+                             analysis::FormRotationAngle(model.member.rotation_angle(member)), t);
     Axes axes{};
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {

@@ -14,8 +14,8 @@
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
 #include "textio/number_text.h"
-#include "tool/model_source.h"
 #include "tool/member_axes.h"
+#include "tool/model_source.h"
 #include "tool/rank_test.h"
 #include "tool/statics.h"
 #include "tool/text_encoding.h"
@@ -40,7 +40,11 @@ struct Stop {};  // the run would end here; nothing after it is read
 
 std::string Quoted(const std::string& text) { return "\"" + ToUtf8(text) + "\""; }
 
-std::string Number(double value) { return textio::NumberToText(value).substr(1); }
+// The number-to-text form without the blank it puts before a positive number.
+std::string Number(double value) {
+  const std::string text = textio::NumberToText(value);
+  return text.front() == ' ' ? text.substr(1) : text;
+}
 std::string Number(float value) { return Number(static_cast<double>(value)); }
 
 // A number written as the reader takes all of it: [+-] digits [. digits]
@@ -155,7 +159,7 @@ class ModelWalk {
   void Block(float count, const char* kind, int fields, int text_field,
              std::vector<std::vector<Located>>& records) {
     what_ = kind;
-    ReadField(FieldTarget::Text);  // heading
+    ReadField(FieldTarget::Text);    // heading
     if (count < 0.5f) throw Stop{};  // the run fails at its first record
     bool misaligned = false;
     analysis::ForEachRecord(count, [&](float k) {
@@ -175,7 +179,8 @@ class ModelWalk {
         Add(Severity::Warning, record.front(),
             name + ": its fields do not fill one line (a field missing or extra before it?)");
       }
-      if (fields == 7 && records.size() + 1 == static_cast<std::size_t>(k)) NodeReference(name, record);
+      if (fields == 7 && records.size() + 1 == static_cast<std::size_t>(k))
+        NodeReference(name, record);
       records.push_back(std::move(record));
     });
   }
@@ -233,8 +238,8 @@ void CheckText(const NormalizedText& text, std::vector<Finding>& findings) {
                         "unreadable); `spframe-tool convert` writes Shift-JIS"});
   }
   for (const UnmappableCharacter& c : text.unmappable) {
-    findings.push_back({Severity::Error, c.line, 0,
-                        "the character " + c.utf8 + " has no Shift-JIS code"});
+    findings.push_back(
+        {Severity::Error, c.line, 0, "the character " + c.utf8 + " has no Shift-JIS code"});
   }
 }
 
@@ -262,7 +267,8 @@ class ReferenceCheck {
   std::int32_t Nodes() const { return model_.node.x.Bound(); }
 
   bool NodeExists(std::int32_t member, int end, std::int32_t& node) {
-    const float value = end == 0 ? model_.member.first_node(member) : model_.member.second_node(member);
+    const float value =
+        end == 0 ? model_.member.first_node(member) : model_.member.second_node(member);
     node = common::RoundToInt32(value);
     if (node >= 1 && node <= Nodes()) return true;
     Add(Severity::Error, Spot(member, end + 2),
@@ -272,8 +278,18 @@ class ReferenceCheck {
     return false;
   }
 
+  // Where field `field` of a record stood; a table entry that no record filled
+  // (a count of 2.5 makes three entries from two records) has no place.
+  static const Located& At(const std::vector<std::vector<Located>>& records, std::int32_t record,
+                           int field) {
+    static const Located kNowhere;
+    const auto r = static_cast<std::size_t>(record - 1);
+    const auto f = static_cast<std::size_t>(field - 1);
+    if (record < 1 || r >= records.size() || f >= records[r].size()) return kNowhere;
+    return records[r][f];
+  }
   const Located& Spot(std::int32_t member, int field) const {
-    return spots_.member[static_cast<std::size_t>(member - 1)][static_cast<std::size_t>(field - 1)];
+    return At(spots_.member, member, field);
   }
 
   void Members() {
@@ -285,7 +301,8 @@ class ReferenceCheck {
       if (ends) {
         connected_.insert(i);
         connected_.insert(j);
-        if (NodePosition(model_, static_cast<float>(i)) == NodePosition(model_, static_cast<float>(j))) {
+        if (NodePosition(model_, static_cast<float>(i)) ==
+            NodePosition(model_, static_cast<float>(j))) {
           Add(Severity::Error, Spot(m, 2),
               name + " has length zero: nodes " + std::to_string(i) + " and " + std::to_string(j) +
                   " stand at the same place");
@@ -322,11 +339,10 @@ class ReferenceCheck {
   void Sections() {
     const analysis::SectionTables& t = model_.section;
     for (std::int32_t s = 1; s <= t.A.Bound(); ++s) {
-      const auto& spot = spots_.section[static_cast<std::size_t>(s - 1)];
       const std::string name = "section " + std::to_string(s);
       const auto need_positive = [&](float value, int field, const char* what, bool used) {
         if (used && value <= 0) {
-          Add(Severity::Error, spot[static_cast<std::size_t>(field - 1)],
+          Add(Severity::Error, At(spots_.section, s, field),
               name + ": " + what + " = " + Number(value) + " must be positive");
         }
       };
@@ -334,16 +350,16 @@ class ReferenceCheck {
       need_positive(t.Iy(s), 3, "Iy", bends_y_.count(s) > 0);
       need_positive(t.Iz(s), 4, "Iz", bends_z_.count(s) > 0);
       need_positive(t.E(s), 6, "E", true);
-      if (t.J(s) < 0) Add(Severity::Warning, spot[4], name + ": J is negative");
-      if (t.G(s) < 0) Add(Severity::Warning, spot[6], name + ": G is negative");
+      if (t.J(s) < 0) Add(Severity::Warning, At(spots_.section, s, 5), name + ": J is negative");
+      if (t.G(s) < 0) Add(Severity::Warning, At(spots_.section, s, 7), name + ": G is negative");
     }
   }
 
   void Unconnected() {
     for (std::int32_t n = 1; n <= Nodes(); ++n) {
       if (connected_.count(n) == 0) {
-        findings_.push_back({Severity::Warning, spots_.node[static_cast<std::size_t>(n - 1)][0].line,
-                             0, "node " + std::to_string(n) + " is not connected to any member"});
+        findings_.push_back({Severity::Warning, At(spots_.node, n, 1).line, 0,
+                             "node " + std::to_string(n) + " is not connected to any member"});
       }
     }
   }
@@ -384,19 +400,38 @@ void CheckMechanism(const analysis::FrameModel& model, const RecordSpots& spots,
   std::sort(rank.free.begin(), rank.free.end(), [](const FreeDirection& a, const FreeDirection& b) {
     return a.node != b.node ? a.node < b.node : a.direction < b.direction;
   });
+  // Unloaded directions without stiffness are one note per node.
+  std::map<std::int32_t, std::vector<int>> unheld;
   for (const FreeDirection& f : rank.free) {
-    const std::size_t line = spots.node[static_cast<std::size_t>(f.node - 1)][0].line;
+    if (f.no_stiffness && !f.loaded) unheld[f.node].push_back(f.direction);
+  }
+  for (const auto& [node, directions] : unheld) {
+    std::string names;
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+      names += (k == 0                       ? ""
+                : k + 1 == directions.size() ? " and "
+                                             : ", ") +
+               DirectionName(directions[k]);
+    }
+    const std::size_t line = static_cast<std::size_t>(node) <= spots.node.size()
+                                 ? spots.node[static_cast<std::size_t>(node - 1)][0].line
+                                 : 0;
+    findings.push_back({Severity::Note, line, 0,
+                        "node " + std::to_string(node) + ": " + names +
+                            (directions.size() == 1 ? " is" : " are") +
+                            " not restrained by any member or support; no load acts there, so "
+                            "the report leaves them out (free unknowns)"});
+  }
+  for (const FreeDirection& f : rank.free) {
+    if (f.no_stiffness && !f.loaded) continue;
+    const std::size_t line = static_cast<std::size_t>(f.node) <= spots.node.size()
+                                 ? spots.node[static_cast<std::size_t>(f.node - 1)][0].line
+                                 : 0;
     const std::string where = "node " + std::to_string(f.node) + ": " + DirectionName(f.direction);
     if (f.no_stiffness) {
-      if (f.loaded) {
-        findings.push_back({Severity::Error, line, 0,
-                            where + " is not restrained by any member or support, and a load "
-                                    "acts in it: the run fails"});
-      } else {
-        findings.push_back({Severity::Note, line, 0,
-                            where + " is not restrained by any member or support; no load acts "
-                                    "in it, so the report leaves it out (a free unknown)"});
-      }
+      findings.push_back({Severity::Error, line, 0,
+                          where + " is not restrained by any member or support, and a load "
+                                  "acts in it: the run fails"});
     } else if (!rank.consistent) {
       findings.push_back({Severity::Error, line, 0,
                           where + " is free: the frame is a mechanism and the loads move it, so "
@@ -408,8 +443,9 @@ void CheckMechanism(const analysis::FrameModel& model, const RecordSpots& spots,
     }
   }
   if (rank.free.empty() && !rank.consistent) {
-    findings.push_back({Severity::Error, 0, 0, "the loads act on a motion of the frame that no "
-                                               "member or support resists"});
+    findings.push_back({Severity::Error, 0, 0,
+                        "the loads act on a motion of the frame that no "
+                        "member or support resists"});
   }
 }
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis/channels.h"
 #include "analysis/model_reader.h"
+#include "analysis/texts.h"
 #include "common/error_number.h"
 #include "textio/field_reader.h"
 #include "textio/text_file.h"
@@ -15,20 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kTag[] = "SPF";
-constexpr int kModelChannel = 1;
 constexpr std::size_t kTagProbeBytes = 4096;
-
-bool IsOutputFileName(const std::string& name) {
-  return name == "fem.txt" || name == "femprt.txt" || name == "femrot.txt" ||
-         name == kReportFileName;
-}
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
 }
 
 }  // namespace
+
+bool IsRunOutputName(const std::string& name) {
+  return name == analysis::kStiffnessDumpFile || name == analysis::kMemberStiffnessFile ||
+         name == analysis::kRotationFile || name == analysis::kReportFile;
+}
 
 bool HasModelTag(std::string_view bytes) {
   const std::size_t end = bytes.find('\n');
@@ -37,7 +37,7 @@ bool HasModelTag(std::string_view bytes) {
     std::size_t position = 0;
     textio::RawField field;
     textio::ReadField(text.cp932, position, textio::FieldTarget::Text, field);
-    return textio::FieldText(field) == kTag;
+    return textio::FieldText(field) == analysis::kModelTag;
   } catch (const common::NumberedError&) {
     return false;
   }
@@ -49,7 +49,7 @@ std::string FindModelFile(const std::string& dir) {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
-    if (IsOutputFileName(name)) continue;
+    if (IsRunOutputName(name)) continue;
     std::string head = ReadFileBytes(entry.path().string());
     head.resize(std::min(head.size(), kTagProbeBytes));
     if (HasModelTag(head)) found.push_back(name);
@@ -80,7 +80,7 @@ RunFiles LocateRun(const std::string& place, const std::string& model) {
   } else {
     throw InputError("no such file or folder: " + where);
   }
-  run.report = JoinPath(run.dir, kReportFileName);
+  run.report = JoinPath(run.dir, analysis::kReportFile);
   return run;
 }
 
@@ -88,15 +88,15 @@ analysis::FrameModel ReadModelText(const std::string& cp932, const std::string& 
   analysis::FrameModel model;
   textio::TextFileTable files;
   try {
-    files.OpenInputBytes(kModelChannel, cp932);
-    if (files.ReadText(kModelChannel) != kTag) {
+    files.OpenInputBytes(analysis::kModelChannel, cp932);
+    if (files.ReadText(analysis::kModelChannel) != analysis::kModelTag) {
       throw InputError(path + " is not a space-frame model file (its first field is not SPF)");
     }
     analysis::ReadModel(files, model);
   } catch (const common::NumberedError& e) {
     throw InputError("the analysis cannot read " + path + " (error " +
-                     std::to_string(static_cast<int>(e.Number())) +
-                     "); `spframe-tool check " + path + "` names the line");
+                     std::to_string(static_cast<int>(e.Number())) + "); `spframe-tool check " +
+                     path + "` names the line");
   }
   return model;
 }

@@ -11,7 +11,8 @@
 
 namespace tool {
 
-inline constexpr char kReportFileName[] = "femkek.txt";
+// The names of the four files a run writes, which the tool never writes.
+bool IsRunOutputName(const std::string& name);
 
 // True when the first field of the text is the tag "SPF", read as the analysis
 // reads it; LF line ends and a UTF-8 byte-order mark are allowed.

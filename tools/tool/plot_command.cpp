@@ -3,6 +3,8 @@
 
 namespace tool {
 
-int RunPlot(const Args&, std::ostream&, std::ostream&) { throw UsageError("plot is not built yet"); }
+int RunPlot(const Args&, std::ostream&, std::ostream&) {
+  throw UsageError("plot is not built yet");
+}
 
 }  // namespace tool

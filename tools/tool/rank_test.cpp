@@ -31,8 +31,8 @@ Structure Assemble(const analysis::FrameModel& model) {
   analysis::Matrix12 k, t, p, g;
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
     analysis::MemberLocalStiffness(model, static_cast<float>(m), geometry, k);
-    analysis::RotationMatrix(
-        geometry, analysis::FormRotationAngle(model.member.rotation_angle(m)), t);
+    analysis::RotationMatrix(geometry, analysis::FormRotationAngle(model.member.rotation_angle(m)),
+                             t);
     analysis::MemberRotationProduct(k, t, p);
     analysis::MemberGlobalStiffness(t, p, g);
     const float ends[2] = {model.member.first_node(m), model.member.second_node(m)};

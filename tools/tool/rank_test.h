@@ -12,7 +12,7 @@ namespace tool {
 
 struct FreeDirection {
   std::int32_t node = 0;
-  int direction = 0;        // 0..5: ux uy uz rx ry rz
+  int direction = 0;          // 0..5: ux uy uz rx ry rz
   bool no_stiffness = false;  // no member and no support acts in it at all
   bool loaded = false;        // a load acts in this very direction
 };

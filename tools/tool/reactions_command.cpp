@@ -68,9 +68,8 @@ void PrintMaxima(std::ostream& out, const Statics& s) {
   out << "\nLargest member end forces (member axes)\n";
   for (std::size_t k = 0; k < 6; ++k) {
     const Extreme& x = s.force[k];
-    out << "  " << kForceNames[k]
-        << std::string(3 - std::string(kForceNames[k]).size(), ' ') << Format("%12.4f", x.value)
-        << " " << kForceUnits[k];
+    out << "  " << kForceNames[k] << std::string(3 - std::string(kForceNames[k]).size(), ' ')
+        << Format("%12.4f", x.value) << " " << kForceUnits[k];
     if (x.item != 0) {
       out << "   member " << x.item << ", end " << (x.end == 0 ? "i" : "j") << " (node "
           << Format("%.0f", static_cast<double>(x.node)) << ")";

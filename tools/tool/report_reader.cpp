@@ -4,16 +4,24 @@
 #include <filesystem>
 #include <optional>
 
+#include "analysis/texts.h"
 #include "common/error_number.h"
 #include "textio/field_number.h"
 #include "textio/number_text.h"
 #include "tool/model_source.h"
-#include "tool/report_text.h"
 #include "tool/text_encoding.h"
 #include "tool/tool_error.h"
 
 namespace tool {
 namespace {
+
+using analysis::kDisplacementHeading;
+using analysis::kMemberForcesHeading;
+using analysis::kMemberLabel;
+
+// The label's start for component k (0..5: ux .. rz); the texts are held by
+// d mod 6, where rz comes first.
+std::string_view DisplacementPrefix(int k) { return analysis::kDisplacementPrefix[(k + 1) % 6]; }
 
 // The report's lines without their line ends; the closing 1A is not a line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -57,7 +65,7 @@ class ReportParser {
     report_.reported.assign(static_cast<std::size_t>(nodes), std::array<bool, 6>{});
     Expect(kDisplacementHeading, "the heading of the displacements");
     ReadDisplacements();
-    Expect(kForceHeading, "the heading of the member forces");
+    Expect(kMemberForcesHeading, "the heading of the member forces");
     ReadMembers();
     if (at_ < lines_.size()) {
       Fail("more member blocks than the model's " + std::to_string(MemberCount()) +
@@ -85,20 +93,18 @@ class ReportParser {
 
   void ReadDisplacements() {
     std::int32_t last_dof = 0;
-    while (at_ < lines_.size() && lines_[at_] != kForceHeading) {
+    while (at_ < lines_.size() && lines_[at_] != kMemberForcesHeading) {
       const std::string_view line = lines_[at_];
       int kind = -1;
       for (int k = 0; k < 6; ++k) {
-        if (line.substr(0, kDisplacementPrefix[static_cast<std::size_t>(k)].size()) ==
-            kDisplacementPrefix[static_cast<std::size_t>(k)])
-          kind = k;
+        if (line.substr(0, DisplacementPrefix(k).size()) == DisplacementPrefix(k)) kind = k;
       }
       const std::size_t close = line.find(')');
       const std::size_t equals = line.find('=', close == line.npos ? 0 : close);
       if (kind < 0 || close == line.npos || equals == line.npos) {
         Fail("not a displacement line: \"" + ToUtf8(line) + "\"");
       }
-      const std::size_t prefix = kDisplacementPrefix[static_cast<std::size_t>(kind)].size();
+      const std::size_t prefix = DisplacementPrefix(kind).size();
       const std::optional<double> node = NumberIn(line.substr(prefix, close - prefix));
       const std::optional<double> value = NumberIn(line.substr(equals + 1));
       if (!node || !value || *node != std::floor(*node)) Fail("unreadable displacement line");
@@ -130,7 +136,7 @@ class ReportParser {
     for (std::size_t k = 0; k < 6; ++k) {
       if (at_ >= lines_.size()) Truncated(what);
       const std::string_view line = lines_[at_];
-      const std::string_view prefix = kForcePrefix[k];
+      const std::string_view prefix = analysis::kEndForceLabels[k];
       std::optional<double> value;
       if (line.substr(0, prefix.size()) == prefix) value = NumberIn(line.substr(prefix.size()));
       if (!value) Fail("expected a force line of " + what + ", found \"" + ToUtf8(line) + "\"");
@@ -146,8 +152,8 @@ class ReportParser {
       if (at_ >= lines_.size()) Truncated(what);
       const std::string_view label = lines_[at_];
       const std::optional<double> number =
-          label.substr(0, kMemberLabel.size()) == kMemberLabel
-              ? NumberIn(label.substr(kMemberLabel.size()))
+          label.substr(0, std::string_view(kMemberLabel).size()) == kMemberLabel
+              ? NumberIn(label.substr(std::string_view(kMemberLabel).size()))
               : std::nullopt;
       if (!number || *number != m) Fail("expected the block of " + what);
       ++at_;

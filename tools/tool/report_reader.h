@@ -23,9 +23,9 @@ struct ReportMember {
 };
 
 struct Report {
-  std::vector<Six> displacement;               // [node - 1]
-  std::vector<std::array<bool, 6>> reported;   // [node - 1]: the line is there
-  std::vector<ReportMember> members;           // [member - 1]
+  std::vector<Six> displacement;              // [node - 1]
+  std::vector<std::array<bool, 6>> reported;  // [node - 1]: the line is there
+  std::vector<ReportMember> members;          // [member - 1]
 };
 
 // Reads the report's text (CP932, CR LF or LF). InputError, naming `path`, for a

@@ -9,8 +9,7 @@ namespace {
 
 RunFiles Locate(const Arguments& args) {
   if (args.positional.size() > 1) throw UsageError("one folder or model file at most");
-  return LocateRun(args.positional.empty() ? "." : args.positional.front(),
-                   args.Value("--model"));
+  return LocateRun(args.positional.empty() ? "." : args.positional.front(), args.Value("--model"));
 }
 
 }  // namespace

@@ -90,10 +90,11 @@ Six NodeLoad(const analysis::FrameModel& model, std::int32_t node) {
   return load;
 }
 
-Six StructureEndForces(const analysis::FrameModel& model, const Report& report,
-                       std::int32_t member, int end) {
+Six StructureEndForces(const analysis::FrameModel& model, const Report& report, std::int32_t member,
+                       int end) {
   const Axes axes = MemberAxes(model, member);
-  const Six& local = report.members[static_cast<std::size_t>(member - 1)].end[static_cast<std::size_t>(end)];
+  const Six& local =
+      report.members[static_cast<std::size_t>(member - 1)].end[static_cast<std::size_t>(end)];
   const Vec force = ToStructure(axes, Part(local, 0));
   const Vec moment = ToStructure(axes, Part(local, 3));
   return {force[0], force[1], force[2], moment[0], moment[1], moment[2]};

@@ -62,7 +62,7 @@ Statics ComputeStatics(const analysis::FrameModel& model, const Report& report);
 Six NodeLoad(const analysis::FrameModel& model, std::int32_t node);
 
 // The member's end forces turned to structure axes (t, t m), end 0 or 1.
-Six StructureEndForces(const analysis::FrameModel& model, const Report& report,
-                       std::int32_t member, int end);
+Six StructureEndForces(const analysis::FrameModel& model, const Report& report, std::int32_t member,
+                       int end);
 
 }  // namespace tool

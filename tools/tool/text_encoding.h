@@ -18,11 +18,11 @@ struct UnmappableCharacter {
 };
 
 struct NormalizedText {
-  std::string cp932;                // CP932 bytes with CR LF line ends
-  bool was_utf8 = false;            // the input held non-ASCII UTF-8 text
-  bool had_bom = false;             // and began with a UTF-8 byte-order mark
-  std::size_t lf_only_lines = 0;    // lines that ended with LF alone
-  std::size_t first_lf_only = 0;    // the first of them (1-based), 0 when none
+  std::string cp932;                            // CP932 bytes with CR LF line ends
+  bool was_utf8 = false;                        // the input held non-ASCII UTF-8 text
+  bool had_bom = false;                         // and began with a UTF-8 byte-order mark
+  std::size_t lf_only_lines = 0;                // lines that ended with LF alone
+  std::size_t first_lf_only = 0;                // the first of them (1-based), 0 when none
   std::vector<UnmappableCharacter> unmappable;  // empty when the conversion is complete
 };
 

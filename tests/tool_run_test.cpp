@@ -1,0 +1,323 @@
+// The reading subcommands on finished runs: reactions and equilibrium against
+// hand-worked statics, the rotation against the run's own blocks, bad reports,
+// the model conversion through the analysis, and the command line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/channels.h"
+#include "support/file_bytes.h"
+#include "support/scratch_directory.h"
+#include "support/tool_runs.h"
+#include "textio/field_number.h"
+#include "textio/field_reader.h"
+#include "tool/member_axes.h"
+#include "tool/model_source.h"
+#include "tool/report_reader.h"
+#include "tool/statics.h"
+#include "tool/text_encoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = SPFRAME_SOURCE_DIR "/examples";
+const fs::path kData = SPFRAME_TEST_DATA;
+
+// A model with the report its run left: an example and its -out folder, or a
+// golden case with its expected/ folder.
+struct Case {
+  fs::path model, report;
+};
+
+std::vector<Case> FinishedRuns() {
+  std::vector<Case> cases;
+  for (const char* name : {"portal", "two-storey", "truss", "grid"}) {
+    cases.push_back({kExamples / (std::string(name) + ".spf"),
+                     kExamples / (std::string(name) + "-out") / analysis::kReportFile});
+  }
+  for (const auto& entry : fs::directory_iterator(kData)) {
+    const fs::path report = entry.path() / "expected" / analysis::kReportFile;
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("golden-", 0) == 0 && fs::exists(report) &&
+        support::FileBytes(report).find("\x8a\x65\x95\x94") != std::string::npos) {
+      cases.push_back({entry.path() / "model.spf", report});
+    }
+  }
+  return cases;
+}
+
+tool::Statics StaticsOf(const Case& c) {
+  const analysis::FrameModel model = tool::LoadModel(c.model.string());
+  return tool::ComputeStatics(model, tool::LoadReport(c.report.string(), model));
+}
+
+TEST(Reactions, EveryFinishedRunIsInEquilibriumToTheReportsDigits) {
+  // Five significant digits in the report: the residual stays near 1e-5 of the
+  // largest load.
+  for (const Case& c : FinishedRuns()) {
+    SCOPED_TRACE(c.model.string());
+    const tool::Statics s = StaticsOf(c);
+    EXPECT_LT(s.equilibrium.relative_force, 1e-4);
+    EXPECT_LT(s.equilibrium.relative_moment, 1e-4);
+    EXPECT_FALSE(s.reactions.empty());
+  }
+}
+
+const tool::Reaction& ReactionAt(const tool::Statics& s, std::int32_t node) {
+  for (const tool::Reaction& r : s.reactions) {
+    if (r.node == node) return r;
+  }
+  ADD_FAILURE() << "no reaction at node " << node;
+  static const tool::Reaction kNone;
+  return kNone;
+}
+
+TEST(Reactions, CantileverGivesTheLoadAndTheLoadTimesTheLength) {
+  // Tip loads Fx = 5 t, Fy = -2 t at x = 3 m: the fixed end gives Fx = -5 t,
+  // Fy = 2 t and Mz = 2 t x 3 m = 6 t m; nothing else.
+  const tool::Statics s = StaticsOf(
+      {kData / "golden-cantilever-x/model.spf", kData / "golden-cantilever-x/expected/femkek.txt"});
+  ASSERT_EQ(s.reactions.size(), 1u);
+  const tool::Six expected = {-5, 2, 0, 0, 0, 6};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(ReactionAt(s, 1).value[k], expected[k], 5e-4);
+}
+
+TEST(Reactions, SymmetricPortalSharesTheLoadEqually) {
+  // The portal example without its sway load: 5 t down at each top corner. By
+  // symmetry each base takes 5 t up, and with the loads at the joints nothing
+  // bends: no horizontal reaction and no moment.
+  support::ScratchDirectory work("tool-portal");
+  std::string model = support::FileBytes(kExamples / "portal.spf");
+  const std::string sway = "2,2,0,-5,0,0,0";
+  model.replace(model.find(sway), sway.size(), "2,0,0,-5,0,0,0");
+  std::ofstream(work.Path() / "portal.spf", std::ios::binary) << model;
+  ASSERT_EQ(support::RunAnalysis(work.Path(), "portal.spf", SPFRAME_BINARY), 0);
+  const tool::Statics s = StaticsOf({work.Path() / "portal.spf", work.Path() / "femkek.txt"});
+  ASSERT_EQ(s.reactions.size(), 2u);
+  for (std::int32_t node : {1, 4}) {
+    SCOPED_TRACE(node);
+    const tool::Six& r = ReactionAt(s, node).value;
+    EXPECT_NEAR(r[2], 5, 5e-4);
+    for (std::size_t k : {0, 1, 3, 4, 5}) EXPECT_NEAR(r[k], 0, 1e-3);
+  }
+}
+
+TEST(Reactions, MaximaAndFreeUnknownsOfTheAxiallyFreeBeam) {
+  // No support along x: the run has no line for ux of node 2. The largest
+  // rotation is rz(2) = M L / 3 E Iz = 1.5873E-03 rad, the largest shear M / L.
+  const tool::Statics s = StaticsOf({kData / "golden-singular-terms/model.spf",
+                                     kData / "golden-singular-terms/expected/femkek.txt"});
+  ASSERT_EQ(s.free.size(), 1u);
+  EXPECT_EQ(s.free[0].node, 2);
+  EXPECT_EQ(s.free[0].direction, 0);
+  EXPECT_EQ(s.displacement[5].item, 2);
+  EXPECT_NEAR(s.displacement[5].value, 1.5873e-3, 1e-7);
+  EXPECT_NEAR(std::fabs(s.force[1].value), 1.0 / 3, 1e-4);
+}
+
+// The rotation blocks of a femrot.txt: the 3 x 3 block lambda of each member.
+std::vector<tool::Axes> RotationBlocks(const fs::path& path) {
+  const std::string data = support::FileBytes(path);
+  std::size_t position = 0;
+  textio::RawField field;
+  const auto next = [&] {
+    textio::ReadField(data, position, textio::FieldTarget::Number, field);
+    return textio::FieldDouble(field);
+  };
+  std::vector<tool::Axes> blocks;
+  while (position + 1 < data.size()) {
+    next();
+    next();
+    tool::Axes axes{};
+    for (int c = 1; c <= 12; ++c) {
+      for (int r = 1; r <= 12; ++r) {
+        const double v = next();  // line 1 + c holds row c of T
+        if (c <= 3 && r <= 3)
+          axes[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r - 1)] = v;
+      }
+    }
+    blocks.push_back(axes);
+  }
+  return blocks;
+}
+
+TEST(MemberAxes, AgreeWithTheRunsRotationBlocksOnEveryExample) {
+  for (const char* name : {"portal", "two-storey", "truss", "grid"}) {
+    SCOPED_TRACE(name);
+    const analysis::FrameModel model =
+        tool::LoadModel((kExamples / (std::string(name) + ".spf")).string());
+    const std::vector<tool::Axes> blocks =
+        RotationBlocks(kExamples / (std::string(name) + "-out") / analysis::kRotationFile);
+    ASSERT_EQ(static_cast<std::int32_t>(blocks.size()), model.member.first_node.Bound());
+    for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
+      const tool::Axes axes = tool::MemberAxes(model, m);
+      for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          EXPECT_NEAR(axes[r][c], blocks[static_cast<std::size_t>(m - 1)][r][c], 1e-14)
+              << "member " << m;
+        }
+      }
+    }
+  }
+}
+
+// A run folder with the portal model and a report put beside it.
+struct RunFolder {
+  support::ScratchDirectory work{"tool-run"};
+  explicit RunFolder(const std::string& report) {
+    fs::copy_file(kExamples / "portal.spf", work.Path() / "portal.spf");
+    if (!report.empty()) std::ofstream(work.Path() / "femkek.txt", std::ios::binary) << report;
+  }
+};
+
+struct BadReportRow {
+  const char* name;
+  std::string report;  // empty: no report at all
+  const char* says;
+};
+
+void PrintTo(const BadReportRow& row, std::ostream* out) { *out << row.name; }
+
+class BadReport : public testing::TestWithParam<BadReportRow> {};
+
+TEST_P(BadReport, GivesAClearMessageAndWritesNothing) {
+  const BadReportRow& row = GetParam();
+  RunFolder folder(row.report);
+  const std::set<std::string> before = support::FolderNames(folder.work.Path());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"reactions"},
+                                               {"reactions", "--csv"},
+                                               {"export", "--csv"},
+                                               {"export", "--json", "-o", "out.json"}}) {
+    SCOPED_TRACE(args.back());
+    const support::ToolRun run = support::RunTool(SPFRAME_TOOL_BINARY, args, folder.work.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    EXPECT_EQ(support::FolderNames(folder.work.Path()), before);
+  }
+}
+
+std::string PortalReport() { return support::FileBytes(kExamples / "portal-out/femkek.txt"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadReport,
+    testing::Values(
+        BadReportRow{"Missing", "", "no report"},
+        BadReportRow{"OfAnotherModel", support::FileBytes(kExamples / "grid-out/femkek.txt"),
+                     "belongs to another model"},
+        BadReportRow{"OtherEndNodes", support::FileBytes(kExamples / "truss-out/femkek.txt"),
+                     "belongs to another model"},
+        BadReportRow{"Truncated", PortalReport().substr(0, PortalReport().size() / 2), "truncated"},
+        BadReportRow{"NotAReport", "hello\r\n", "expected the heading"}),
+    [](const testing::TestParamInfo<BadReportRow>& row) { return std::string(row.param.name); });
+
+TEST(ReactionsCommand, CsvHasAHeaderAndOneRowPerSupportNode) {
+  RunFolder folder(PortalReport());
+  const support::ToolRun run =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"reactions", "--csv"}, folder.work.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "node,Fx,Fy,Fz,Mx,My,Mz");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+  EXPECT_EQ(run.out.find("\n1,-1.0057,0,4.5398,0,-2.6376,0\n") != std::string::npos, true)
+      << run.out;
+}
+
+TEST(ConvertCommand, UtfEightLfModelRunsToTheSameReport) {
+  support::ScratchDirectory work("tool-convert");
+  // The portal as typed on Linux: UTF-8, LF.
+  std::string utf8 = tool::ToUtf8(support::FileBytes(kExamples / "portal.spf"));
+  std::string lf;
+  for (char c : utf8) {
+    if (c != '\r') lf += c;
+  }
+  std::ofstream(work.Path() / "typed.spf", std::ios::binary) << lf;
+  fs::create_directory(work.Path() / "run");
+  const support::ToolRun run = support::RunTool(
+      SPFRAME_TOOL_BINARY, {"convert", "typed.spf", "run/portal.spf"}, work.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(support::FileBytes(work.Path() / "run/portal.spf"),
+            support::FileBytes(kExamples / "portal.spf"));
+  ASSERT_EQ(support::RunAnalysis(work.Path() / "run", "portal.spf", SPFRAME_BINARY), 0);
+  EXPECT_EQ(support::FileBytes(work.Path() / "run/femkek.txt"), PortalReport());
+}
+
+TEST(ConvertCommand, RefusesWhatItCannotWriteAndWritesNothing) {
+  support::ScratchDirectory work("tool-convert-bad");
+  std::ofstream(work.Path() / "emoji.spf", std::ios::binary) << "SPF\nnodes 😀,1\n";
+  std::ofstream(work.Path() / "taken.spf", std::ios::binary) << "old";
+  fs::copy_file(kExamples / "portal.spf", work.Path() / "portal.spf");
+  struct Row {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Row rows[] = {
+      {{"convert", "emoji.spf", "out.spf"}, "😀"},
+      {{"convert", "portal.spf", "taken.spf"}, "--force"},
+      {{"convert", "--force", "portal.spf", "femkek.txt"}, "belongs to the run"},
+      {{"convert", "missing.spf", "out.spf"}, "cannot read missing.spf"},
+      {{"convert", "portal.spf"}, "--help"},
+  };
+  const std::set<std::string> before = support::FolderNames(work.Path());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.back());
+    const support::ToolRun run = support::RunTool(SPFRAME_TOOL_BINARY, row.args, work.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    EXPECT_EQ(support::FolderNames(work.Path()), before);
+  }
+  EXPECT_EQ(support::FileBytes(work.Path() / "taken.spf"), "old");
+}
+
+TEST(CommandLine, HelpVersionAndBadUsage) {
+  support::ScratchDirectory work("tool-cli");
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // a part of stdout, or of stderr when the status is not 0
+  };
+  const Row rows[] = {
+      {{"--help"}, 0, "Usage: spframe-tool SUBCOMMAND"},
+      {{"--version"}, 0, "spframe-tool 1."},
+      {{"check", "--help"}, 0, "Usage: spframe-tool check MODEL"},
+      {{"convert", "--help"}, 0, "Usage: spframe-tool convert"},
+      {{"reactions", "--help"}, 0, "Usage: spframe-tool reactions"},
+      {{"export", "--help"}, 0, "Usage: spframe-tool export"},
+      {{"plot", "--help"}, 0, "Usage: spframe-tool plot"},
+      {{}, 2, "a subcommand is needed"},
+      {{"frobnicate"}, 2, "unknown subcommand"},
+      {{"reactions", "--bogus"}, 2, "unknown option --bogus"},
+      {{"check"}, 2, "check takes one model file"},
+      {{"reactions"}, 2, "no model file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.empty() ? "(none)" : row.args.front() + " " + row.args.back());
+    const support::ToolRun run = support::RunTool(SPFRAME_TOOL_BINARY, row.args, work.Path());
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_NE((row.status == 0 ? run.out : run.err).find(row.out), std::string::npos)
+        << run.out << run.err;
+  }
+}
+
+TEST(CheckCommand, ExitStatusFollowsTheWorstFinding) {
+  support::ScratchDirectory work("tool-check");
+  std::string lf = support::FileBytes(kExamples / "portal.spf");
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  std::ofstream(work.Path() / "lf.spf", std::ios::binary) << lf;
+  fs::copy_file(kExamples / "portal.spf", work.Path() / "portal.spf");
+  EXPECT_EQ(support::RunTool(SPFRAME_TOOL_BINARY, {"check", "portal.spf"}, work.Path()).status, 0);
+  const support::ToolRun bad =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"check", "lf.spf"}, work.Path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("LF alone"), std::string::npos) << bad.out;
+  EXPECT_EQ(support::RunTool(SPFRAME_TOOL_BINARY, {"check", "none.spf"}, work.Path()).status, 2);
+}
+
+}  // namespace
