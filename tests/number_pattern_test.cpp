@@ -180,6 +180,33 @@ TEST(PatternLiteral, ReportPatternsCopyTheirShiftJisText) {
   EXPECT_EQ(out, "\x82\x6ct[t\xa5m]\x81\x81 4.8765D+00");
 }
 
+// A zero's sign never shows: the text decides the sign by x < 0, so -0 writes
+// as +0 under every pattern the program uses, in both precisions (the solver's
+// exchanges can leave -0 where the plain elimination leaves +0).
+TEST(PatternNegativeZero, WritesAsZeroUnderEveryPatternOfTheProgram) {
+  struct Row {
+    const char* pattern;
+    const char* double_text;
+    const char* single_text;
+  };
+  const Row rows[] = {
+      {"##.####^^^^", " 0.0000D+00", " 0.0000E+00"},
+      {"##.##^^^^", " 0.00D+00", " 0.00E+00"},
+      {"####.###", "   0.000", "   0.000"},
+      {"   \x82\x6d[t]\x81\x81##.####^^^^", "   \x82\x6d[t]\x81\x81 0.0000D+00",
+       "   \x82\x6d[t]\x81\x81 0.0000E+00"},
+      {"\x82\x6cz[t\xa5m]\x81\x81##.####^^^^", "\x82\x6cz[t\xa5m]\x81\x81 0.0000D+00",
+       "\x82\x6cz[t\xa5m]\x81\x81 0.0000E+00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(textio::FormatWithPattern(row.pattern, -0.0), row.double_text);
+    EXPECT_EQ(textio::FormatWithPattern(row.pattern, 0.0), row.double_text);
+    EXPECT_EQ(textio::FormatWithPattern(row.pattern, -0.0f), row.single_text);
+    EXPECT_EQ(textio::FormatWithPattern(row.pattern, 0.0f), row.single_text);
+  }
+}
+
 TEST(PatternLiteral, LiteralTextIsCopiedByteForByte) {
   struct Row {
     const char* name;

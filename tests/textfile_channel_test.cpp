@@ -143,6 +143,71 @@ TEST_F(ChannelTest, BufferedOutputKeepsOrderAndSurvivesErrors) {
   EXPECT_EQ(FileBytes(dir_ / "small.txt"), "kept\r\n\x1a");
 }
 
+// Every way the program writes a number into a file shows -0 as 0: the print
+// form of either precision and a pattern, through the channel.
+TEST_F(ChannelTest, NegativeZeroIsWrittenAsZero) {
+  {
+    TextFileTable files;
+    files.OpenOutput(2, Name("zero.txt"));
+    files.WriteNumber(2, -0.0f, false);
+    files.WriteText(2, ",", false);
+    files.WriteNumber(2, -0.0, true);
+    files.WritePattern(2, textio::NumberPattern("##.####^^^^"), -0.0, false);
+    files.WritePattern(2, textio::NumberPattern("##.##^^^^"), -0.0f, true);
+    files.CloseAll();
+  }
+  EXPECT_EQ(FileBytes(dir_ / "zero.txt"), " 0 , 0 \r\n 0.0000D+00 0.00E+00\r\n\x1a");
+}
+
+// A block goes after what was written before it, however its parts were
+// ordered; ending it after fewer bytes cuts the rest off, and later text and the
+// closing 1A follow the complete part.
+TEST_F(ChannelTest, BlockWrittenAtOffsetsFollowsEarlierText) {
+  struct Row {
+    const char* name;
+    std::uint64_t complete;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"whole block", 15, "head\r\nfirst\r\nsecond\r\ntail\r\n\x1a"},
+      {"first line only", 7, "head\r\nfirst\r\ntail\r\n\x1a"},
+      {"nothing of it", 0, "head\r\ntail\r\n\x1a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string name = Name(std::string("block-") + std::to_string(row.complete));
+    {
+      TextFileTable files;
+      files.OpenOutput(2, name);
+      files.WriteText(2, "head", true);  // still buffered when the block begins
+      const textio::OutputBlock block = files.BeginBlock(2);
+      int error = -1;
+      EXPECT_EQ(block.TryWriteAt(7, "second\r\n", error), 8u);
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(block.TryWriteAt(0, "first\r\n", error), 7u);
+      files.EndBlock(2, block, row.complete, 0);
+      files.WriteText(2, "tail", true);
+      files.CloseAll();
+    }
+    EXPECT_EQ(FileBytes(name), row.bytes);
+  }
+}
+
+TEST_F(ChannelTest, BlockErrorsByNumber) {
+  Put(dir_ / "in.txt", "x");
+  TextFileTable files;
+  files.OpenInput(1, Name("in.txt"));
+  files.OpenOutput(2, Name("out.txt"));
+  EXPECT_EQ(Raised([&] { files.BeginBlock(0); }), ErrorNumber::BadChannelNumber);
+  EXPECT_EQ(Raised([&] { files.BeginBlock(3); }), ErrorNumber::ChannelNotOpen);
+  EXPECT_EQ(Raised([&] { files.BeginBlock(1); }), ErrorNumber::BadFileMode);
+  files.WriteText(2, "kept", true);
+  const textio::OutputBlock block = files.BeginBlock(2);
+  EXPECT_EQ(Raised([&] { files.EndBlock(2, block, 0, ENOSPC); }), ErrorNumber::DiskFull);
+  files.CloseAll();
+  EXPECT_EQ(FileBytes(dir_ / "out.txt"), "kept\r\n\x1a");
+}
+
 TEST_F(ChannelTest, InputSeesWhatAnotherChannelHasWritten) {
   TextFileTable files;
   files.OpenOutput(2, Name("work.txt"));
@@ -391,6 +456,18 @@ TEST(TextFileChannel, WriteFailureIsDiskFull) {
   channel.Write("more");
   EXPECT_EQ(textio::FileErrorNumber(channel.Close()), ErrorNumber::DiskFull);
   EXPECT_EQ(channel.Close(), 0) << "a closed channel closes once";
+}
+
+// A block write on /dev/full reaches nothing and reports ENOSPC, which is 67.
+TEST(TextFileChannel, BlockWriteFailureIsDiskFull) {
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  textio::TextFileChannel channel(fd);
+  const textio::OutputBlock block = channel.BeginBlock();
+  int error = 0;
+  EXPECT_EQ(block.TryWriteAt(0, "line\r\n", error), 0u);
+  EXPECT_EQ(textio::FileErrorNumber(error), ErrorNumber::DiskFull);
+  EXPECT_EQ(channel.EndBlock(block, 0), 0);
 }
 
 TEST(FileErrorNumber, RarerFailures) {

@@ -42,7 +42,8 @@ void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::T
                        console::ConsoleWindow& console);
 
 // Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
-// pattern "##.##^^^^" with "," between.
+// pattern kStiffnessField with "," between, formatting every value: the plain
+// form of the dump, against which WriteStiffnessDump is checked.
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console);
 

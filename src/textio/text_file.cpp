@@ -72,6 +72,15 @@ TextFileChannel& TextFileTable::Channel(int channel) {
   return *channels_[static_cast<std::size_t>(channel)];
 }
 
+OutputBlock TextFileTable::BeginBlock(int channel) { return Channel(channel).BeginBlock(); }
+
+void TextFileTable::EndBlock(int channel, const OutputBlock& block, std::uint64_t complete,
+                             int error) {
+  const int end_error = Channel(channel).EndBlock(block, complete);
+  if (error == 0) error = end_error;
+  if (error != 0) Raise(FileErrorNumber(error));
+}
+
 bool TextFileTable::IsOpen(int channel) const {
   return IsChannelNumber(channel) && channels_[static_cast<std::size_t>(channel)] != nullptr;
 }

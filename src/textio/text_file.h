@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "textio/number_text.h"
+#include "textio/output_block.h"
 
 namespace textio {
 
@@ -49,6 +50,18 @@ class TextFileTable {
   void WriteNumber(int channel, double value, bool line_end);
   void WritePattern(int channel, const NumberPattern& pattern, float value, bool line_end);
   void WritePattern(int channel, const NumberPattern& pattern, double value, bool line_end);
+
+  // A block of whole lines written at computed offsets after what the channel
+  // holds (TextFileChannel::BeginBlock): the checks of WriteText (50, 57, 51),
+  // then what is buffered is written out. Nothing else may be written to the
+  // channel until EndBlock.
+  OutputBlock BeginBlock(int channel);
+
+  // Ends the block after its first `complete` bytes (the file is cut there, and
+  // later writes and the closing 1A follow them), then raises the number of
+  // `error`, the errno of a failed block write, or of a failure to end the block.
+  // Nothing is raised when both are 0.
+  void EndBlock(int channel, const OutputBlock& block, std::uint64_t complete, int error);
 
   bool IsOpen(int channel) const;
 

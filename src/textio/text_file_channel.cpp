@@ -1,5 +1,9 @@
 #include "textio/text_file_channel.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -75,6 +79,24 @@ void TextFileChannel::Flush() {
   const int error = TryWriteAll(fd_, data_);
   data_.clear();
   if (error != 0) Raise(FileErrorNumber(error));
+}
+
+OutputBlock TextFileChannel::BeginBlock() {
+  RequireOutput();
+  Flush();
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  if (start < 0) Raise(FileErrorNumber(errno));
+  return OutputBlock(fd_, static_cast<std::uint64_t>(start));
+}
+
+int TextFileChannel::EndBlock(const OutputBlock& block, std::uint64_t complete) {
+  const auto end = static_cast<off_t>(block.start_ + complete);
+  if (complete > 0) column_ = 0;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return errno;
+  if (info.st_size > end && ::ftruncate(fd_, end) != 0) return errno;
+  if (::lseek(fd_, end, SEEK_SET) < 0) return errno;
+  return 0;
 }
 
 int TextFileChannel::Close() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "textio/field_reader.h"
+#include "textio/output_block.h"
 
 namespace textio {
 
@@ -43,6 +44,17 @@ class TextFileChannel {
 
   // Writes the buffered bytes out; raises the mapped number of a failure.
   void Flush();
+
+  // Writes the buffered bytes out (raising as Flush does) and returns a block
+  // that starts where they end; 51 on an input channel. Nothing else may be
+  // written to the channel until the block is ended.
+  OutputBlock BeginBlock();
+
+  // Ends `block` after its first `complete` bytes: whatever was written beyond
+  // them is cut off the file, and later writes and the closing 1A follow them. A
+  // block holds whole lines, so the column is 0 afterwards. Returns the errno of
+  // a failure to cut or to position the file, 0 when all went well.
+  int EndBlock(const OutputBlock& block, std::uint64_t complete);
 
   // Writes what is buffered and, for output, the closing byte 1A, then closes
   // the file. Returns the errno of the first failure, 0 when all went well; the
