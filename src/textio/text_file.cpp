@@ -57,6 +57,17 @@ std::string_view PatternText(const TextFileChannel& file, const NumberPattern& p
   return text;
 }
 
+// Input bytes that the channel holds itself, all in one window.
+class HeldBytes final : public InputBytes {
+ public:
+  explicit HeldBytes(std::string bytes) : InputBytes(bytes.size()), bytes_(std::move(bytes)) {
+    window_ = bytes_;
+  }
+
+ private:
+  std::string bytes_;
+};
+
 }  // namespace
 
 TextFileTable::TextFileTable() = default;
@@ -103,7 +114,7 @@ void TextFileTable::OpenInputBytes(int channel, std::string bytes) {
   CheckChannelNumber(channel);
   if (IsOpen(channel)) Raise(ErrorNumber::ChannelAlreadyOpen);
   channels_[static_cast<std::size_t>(channel)] =
-      std::make_unique<TextFileChannel>(std::move(bytes));
+      std::make_unique<TextFileChannel>(std::make_unique<HeldBytes>(std::move(bytes)));
 }
 
 void TextFileTable::OpenOutput(int channel, std::string_view name) {
