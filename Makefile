@@ -3,7 +3,11 @@
 # make build  configures and builds into build/
 # make package builds build/spframe_<version>_<architecture>.deb
 SHELL := /bin/bash
+# JOBS: how many compile and test jobs run at once (default: every core), e.g. make test JOBS=2.
 JOBS ?= $(shell nproc)
+# The makes that CMake's build runs below this one would each print "Entering directory"
+# and "Leaving directory"; CMake's own progress lines are enough.
+MAKEFLAGS += --no-print-directory
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
             libncursesw5-dev qt6-base-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
             tmux clang-format openbox python3 procps dpkg-dev lintian desktop-file-utils \
