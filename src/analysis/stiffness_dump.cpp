@@ -149,7 +149,9 @@ Layout PlanLines(const StiffnessRowsView& rows, const RowWriter& writer,
 }
 
 // The chunks, claimed in order by the calling thread and the extra threads; what
-// each chunk got into the file is kept for the end of the block.
+// each chunk got into the file is kept for the end of the block. The file system
+// takes one write to a file at a time, and threads queueing inside it cost more
+// than they bring: the writes go one at a time while the other threads format.
 class ChunkWriter {
  public:
   ChunkWriter(const RowWriter& writer, const Layout& layout, const textio::OutputBlock& block)
@@ -170,7 +172,10 @@ class ChunkWriter {
     for (std::int32_t a = chunk.first_row; a < chunk.end_row; ++a)
       p = writer_.WriteLine(a, p, text);
     assert(static_cast<std::size_t>(p - buffer.data()) == chunk.size);
-    written_[i] = block_.TryWriteAt(chunk.offset, {buffer.data(), chunk.size}, error_[i]);
+    {
+      const std::lock_guard lock(write_mutex_);
+      written_[i] = block_.TryWriteAt(chunk.offset, {buffer.data(), chunk.size}, error_[i]);
+    }
     if (error_[i] != 0) Stop();
     return true;
   }
@@ -200,6 +205,7 @@ class ChunkWriter {
   const textio::OutputBlock& block_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  std::mutex write_mutex_;
   std::vector<std::size_t> written_;  // each entry is set by the thread that wrote it
   std::vector<int> error_;
 };

@@ -1,0 +1,152 @@
+// Throughput of the stiffness dump on a generated frame's assembled stiffness:
+// the dense dump (every value formatted), the dump from compressed rows with 1,
+// 2 and every allowed thread, and a plain write of the same number of bytes.
+//   dump_bench [BAYS_X BAYS_Y STOREYS [RUNS]]     default 12 13 14 (2,730 nodes), 5 runs
+// Each run writes "fem.txt" through channel 2 and closes it; the figures are the
+// medians over the runs, the variants taking turns so that the machine's noise
+// falls on all of them.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/assembly.h"
+#include "analysis/channels.h"
+#include "analysis/frame_model.h"
+#include "analysis/model_reader.h"
+#include "analysis/stiffness_dump.h"
+#include "bench_timing.h"
+#include "frame_model_text.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
+#include "textio/text_file.h"
+
+namespace {
+
+using analysis::kStiffnessDumpChannel;
+using analysis::kStiffnessDumpFile;
+
+// The assembled stiffness as compressed rows, taken from the dense table.
+struct StiffnessRows {
+  std::vector<std::int64_t> start;
+  std::vector<std::int32_t> column;
+  std::vector<double> value;
+  analysis::StiffnessRowsView view;
+
+  StiffnessRows(const analysis::GlobalStiffnessTable& k, std::int32_t last) : start(2, 0) {
+    for (std::int32_t a = 1; a <= last; ++a) {
+      const double* row = k.Row(a);
+      for (std::int32_t b = 1; b <= last; ++b) {
+        if (row[b] == 0) continue;
+        column.push_back(b);
+        value.push_back(row[b]);
+      }
+      start.push_back(static_cast<std::int64_t>(column.size()));
+    }
+    view = {last, start.data(), column.data(), value.data()};
+  }
+};
+
+// A plain write of `bytes` bytes from a buffer of 1 MiB, as the page cache takes it.
+void PlainWrite(std::uint64_t bytes) {
+  const int fd = ::open(kStiffnessDumpFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) std::exit(1);
+  const std::string buffer(std::size_t{1} << 20, ' ');
+  while (bytes > 0) {
+    const std::size_t n = std::min<std::uint64_t>(bytes, buffer.size());
+    if (::write(fd, buffer.data(), n) != static_cast<ssize_t>(n)) std::exit(1);
+    bytes -= n;
+  }
+  ::close(fd);
+}
+
+struct Variant {
+  std::string name;
+  std::function<void(textio::TextFileTable&)> dump;
+  std::vector<double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::FrameShape shape{12, 13, 14};
+  int runs = 5;
+  if (argc >= 4) {
+    shape = {std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
+    if (argc >= 5) runs = std::max(1, std::atoi(argv[4]));
+  }
+  support::ScratchDirectory scratch("dump-bench");
+  std::ofstream("model.spf", std::ios::binary) << bench::FrameModelText(shape);
+
+  support::QuietConsole console;
+  analysis::FrameModel model;
+  analysis::StructureStiffness k;
+  {
+    textio::TextFileTable files;
+    files.OpenInput(analysis::kModelChannel, "model.spf");
+    files.ReadText(analysis::kModelChannel);
+    files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
+    files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
+    analysis::ReadModel(files, model);
+    analysis::AssembleStructure(model, k, files, console);
+    files.CloseAll();
+  }
+  const float n = analysis::UnknownCount(model);
+  const StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
+  const int all = static_cast<int>(bench::AllowedCores().size());
+  std::printf("%d nodes, n = %.0f, %zu stored entries\n", shape.Nodes(), static_cast<double>(n),
+              rows.value.size());
+
+  std::uint64_t bytes = 0;  // what the first variant wrote; the plain write writes as many
+  const auto by_rows = [&](int workers) {
+    return [&, workers](textio::TextFileTable& files) {
+      analysis::WriteStiffnessDump(
+          rows.view, files, kStiffnessDumpChannel, [] {}, workers);
+    };
+  };
+  std::vector<Variant> variants = {
+      {"dense dump, 1 thread",
+       [&](textio::TextFileTable& files) { analysis::DumpStiffness(k, n, files, console); },
+       {}},
+      {"rows dump, 1 thread", by_rows(1), {}},
+      {"rows dump, 2 threads", by_rows(2), {}},
+      {"rows dump, " + std::to_string(all) + " threads", by_rows(all), {}},
+      {"plain write of as many bytes", {}, {}},
+  };
+  for (int run = 0; run < runs; ++run) {
+    for (Variant& v : variants) {
+      std::filesystem::remove(kStiffnessDumpFile);
+      if (!v.dump) {
+        v.seconds.push_back(bench::Seconds([&] { PlainWrite(bytes); }));
+        continue;
+      }
+      v.seconds.push_back(bench::Seconds([&] {
+        textio::TextFileTable files;
+        files.OpenOutput(kStiffnessDumpChannel, kStiffnessDumpFile);
+        v.dump(files);
+        files.CloseAll();
+      }));
+      const std::uint64_t size = std::filesystem::file_size(kStiffnessDumpFile);
+      if (bytes != 0 && size != bytes)
+        std::printf("  %s wrote %llu bytes\n", v.name.c_str(),
+                    static_cast<unsigned long long>(size));
+      bytes = size;
+    }
+  }
+  std::filesystem::remove(kStiffnessDumpFile);
+
+  std::printf("fem.txt: %.1f MB; medians of %d runs\n", static_cast<double>(bytes) / 1e6, runs);
+  for (const Variant& v : variants) {
+    const double s = bench::Median(v.seconds);
+    std::printf("  %-32s %7.3f s %7.0f MB/s\n", v.name.c_str(), s,
+                static_cast<double>(bytes) / 1e6 / s);
+  }
+  return 0;
+}
