@@ -74,7 +74,7 @@ void BM_WholeRun(benchmark::State& state) {
 }
 
 // The prepared system, built once through the program's phases.
-void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s, float& n) {
+void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s) {
   Workspace workspace(bench::FrameModelText(shape));
   textio::TextFileTable files;
   ScriptedConsole console;
@@ -85,7 +85,6 @@ void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s, f
   files.OpenOutput(5, "femrot.txt");
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
-  n = analysis::UnknownCount(model);
   analysis::StructureStiffness k;
   analysis::AssembleStructure(model, k, files, console);
   analysis::PrepareSystem(model, k, s, console);
@@ -96,14 +95,13 @@ void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s, f
 void BM_Solve(benchmark::State& state) {
   const bench::FrameShape shape = ShapeOf(state);
   analysis::AugmentedSystem prepared;
-  float n = 0;
-  PrepareOnce(shape, prepared, n);
+  PrepareOnce(shape, prepared);
   ScriptedConsole console;
   for (auto _ : state) {
     state.PauseTiming();
     analysis::AugmentedSystem s = prepared;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(analysis::Solve(s, n, console));
+    benchmark::DoNotOptimize(analysis::Solve(s, console));
   }
   state.SetLabel(LabelOf(shape));
 }

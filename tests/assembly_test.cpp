@@ -34,6 +34,28 @@ const char* const kModel =
     "1,60,5000,2000,300,2100,810\r\n2,40,900,1200,150,2100,810\r\n"
     "loads\r\n2,1,0,0,0,0,0\r\nsupports\r\n1,1,1,1,1,1,1\r\n";
 
+// A cell of the stiffness written directly, in either form; the sparse form
+// holds every cell of its table in its pattern.
+void Fill(GlobalStiffnessTable& k, int n, double (*value)(int, int)) {
+  k.Create(n);
+  for (int a = 1; a <= n; ++a) {
+    for (int b = 1; b <= n; ++b) k(a, b) = value(a, b);
+  }
+}
+
+void Fill(SparseStiffness& k, int n, double (*value)(int, int)) {
+  k.Create(n);
+  std::vector<std::int32_t> all;
+  for (int d = 1; d <= n; ++d) all.push_back(d);
+  k.AddClique(all.data(), n);
+  k.FinishPattern();
+  for (int a = 1; a <= n; ++a) {
+    for (int b = 1; b <= n; ++b) k.Add(a, b, value(a, b));
+  }
+}
+
+// Every test runs on both forms of the stiffness: by pattern and dense.
+template <class Stiffness>
 class AssemblyTest : public ::testing::Test {
  protected:
   void TearDown() override { files_.CloseAll(); }
@@ -62,17 +84,20 @@ class AssemblyTest : public ::testing::Test {
   support::ScratchDirectory scratch_{"assembly"};
   textio::TextFileTable files_;
   FrameModel model_;
-  StructureStiffness k_;
+  Stiffness k_;
   support::QuietConsole console_;
 };
 
+using StiffnessForms = ::testing::Types<StructureStiffness, DenseStructureStiffness>;
+TYPED_TEST_SUITE(AssemblyTest, StiffnessForms);
+
 // Node 2 is end j of member 1 (subscripts 7..12 of its G) and end j of member 2;
 // node 3 is end i of member 2. Node 2's block is G1(j, j) + G2(j, j) in this order.
-TEST_F(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
-  ReadAndOpen(kModel);
-  AssembleStructure(model_, k_, files_, console_);
-  const Matrix12 g1 = GlobalOf(1), g2 = GlobalOf(2);
-  const GlobalStiffnessTable& s = k_.GlobalStiffness;
+TYPED_TEST(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
+  this->ReadAndOpen(kModel);
+  AssembleStructure(this->model_, this->k_, this->files_, this->console_);
+  const Matrix12 g1 = this->GlobalOf(1), g2 = this->GlobalOf(2);
+  const auto& s = this->k_.GlobalStiffness;
   ASSERT_EQ(s.Bound(), 18);
   for (int p = 1; p <= 6; ++p) {
     for (int q = 1; q <= 6; ++q) {
@@ -90,12 +115,12 @@ TEST_F(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
   }
 }
 
-TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
-  ReadAndOpen(kModel);
-  AssembleStructure(model_, k_, files_, console_);
-  EXPECT_FALSE(files_.IsOpen(3));
-  EXPECT_FALSE(files_.IsOpen(5));
-  EXPECT_TRUE(files_.IsOpen(2));
+TYPED_TEST(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
+  this->ReadAndOpen(kModel);
+  AssembleStructure(this->model_, this->k_, this->files_, this->console_);
+  EXPECT_FALSE(this->files_.IsOpen(3));
+  EXPECT_FALSE(this->files_.IsOpen(5));
+  EXPECT_TRUE(this->files_.IsOpen(2));
   for (const char* name : {"femprt.txt", "femrot.txt"}) {
     SCOPED_TRACE(name);
     const std::string text = support::FileBytes(name);
@@ -105,7 +130,7 @@ TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
     EXPECT_EQ(text.back(), '\x1a');
   }
   // Line 2 of a "femprt.txt" block is column 1 of G.
-  const Matrix12 g1 = GlobalOf(1);
+  const Matrix12 g1 = this->GlobalOf(1);
   const std::string prt = support::FileBytes("femprt.txt");
   const std::string line2 = prt.substr(9, prt.find("\r\n", 9) - 9);
   std::string want;
@@ -115,14 +140,12 @@ TEST_F(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
 
 // Line a of "fem.txt" is GlobalStiffness(a, 1..n): the first subscript is fixed
 // along a line. The test fills a table without symmetry to tell the two apart.
-TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
-  files_.OpenOutput(2, "fem.txt");
-  k_.GlobalStiffness.Create(12);
-  for (int a = 1; a <= 12; ++a) {
-    for (int b = 1; b <= 12; ++b) k_.GlobalStiffness(a, b) = a == b ? -1234.5 : 10.0 * a + b / 8.0;
-  }
-  DumpStiffness(k_, 12, files_, console_);
-  files_.CloseAll();
+TYPED_TEST(AssemblyTest, DumpWritesOneRowPerLine) {
+  this->files_.OpenOutput(2, "fem.txt");
+  Fill(this->k_.GlobalStiffness, 12,
+       [](int a, int b) { return a == b ? -1234.5 : 10.0 * a + b / 8.0; });
+  DumpStiffness(this->k_, 12, this->files_, this->console_);
+  this->files_.CloseAll();
   const std::string text = support::FileBytes("fem.txt");
   ASSERT_EQ(text.back(), '\x1a');
   std::istringstream in(text.substr(0, text.size() - 1));
@@ -135,7 +158,8 @@ TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
   for (int a = 1; a <= 12; ++a) {
     std::string want;
     for (int b = 1; b <= 12; ++b) {
-      want += (b > 1 ? "," : "") + textio::FormatWithPattern("##.##^^^^", k_.GlobalStiffness(a, b));
+      want += (b > 1 ? "," : "") +
+              textio::FormatWithPattern("##.##^^^^", this->k_.GlobalStiffness(a, b));
     }
     EXPECT_EQ(lines[static_cast<std::size_t>(a - 1)], want) << "line " << a;
   }
@@ -145,7 +169,7 @@ TEST_F(AssemblyTest, DumpWritesOneRowPerLine) {
 // Node 0 has an entry in the node tables (at the origin), so its coordinates are
 // found and the member's "femrot.txt" block is written; its degrees of freedom
 // 6 (0 - 1) + p are negative, so the additions fail before its "femprt.txt" block.
-TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
+TYPED_TEST(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
   struct Case {
     const char* name;
     const char* member2;
@@ -162,16 +186,18 @@ TEST_F(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    files_.CloseAll();
+    this->files_.CloseAll();
     for (const char* name : {"fem.txt", "femprt.txt", "femrot.txt"}) fs::remove(name);
-    model_ = FrameModel();
-    k_ = StructureStiffness();
+    this->model_ = FrameModel();
+    this->k_ = TypeParam();
     std::string text = kModel;
     const std::string original = "2,3,2,0001,2,30";
     text.replace(text.find(original), original.size(), c.member2);
-    ReadAndOpen(text);
-    EXPECT_EQ(support::Raised([&] { AssembleStructure(model_, k_, files_, console_); }), c.number);
-    files_.CloseAll();
+    this->ReadAndOpen(text);
+    EXPECT_EQ(support::Raised(
+                  [&] { AssembleStructure(this->model_, this->k_, this->files_, this->console_); }),
+              c.number);
+    this->files_.CloseAll();
     const std::string rot = support::FileBytes("femrot.txt"),
                       prt = support::FileBytes("femprt.txt");
     EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), c.rot_lines);

@@ -28,10 +28,10 @@ fs::path Fixture(const char* name) {
 // Writes the report of S into a fresh working directory and returns the file.
 class ReportRun {
  public:
-  std::string Report(AugmentedSystem& s, float n, RecordingConsole& console) {
+  std::string Report(AugmentedSystem& s, RecordingConsole& console) {
     textio::TextFileTable files;
     files.OpenOutput(4, "femkek.txt");
-    analysis::ReportDisplacements(s, n, files, console);
+    analysis::ReportDisplacements(s, files, console);
     files.CloseAll();
     return support::FileBytes(scratch_.Path() / "femkek.txt");
   }
@@ -43,17 +43,17 @@ class ReportRun {
 TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
   // x1 + x2 = 2 twice: x1 = 2 - 1 x(2), x2 free.
   AugmentedSystem s;
-  s.Create(3, 3);
+  s.CreateProfile(2);
   for (int e = 1; e <= 2; ++e) {
-    s(1, e) = 1.0;
-    s(2, e) = 1.0;
-    s(3, e) = 2.0;
+    s.Cell(1, e) = 1.0;
+    s.Cell(2, e) = 1.0;
+    s.Cell(3, e) = 2.0;
   }
   RecordingConsole console;
-  const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
+  const analysis::Ranks ranks = analysis::Solve(s, console);
   ASSERT_EQ(ranks.rank, ranks.augmented_rank);
   ReportRun run;
-  EXPECT_EQ(run.Report(s, 2.0f, console), support::FileBytes(Fixture("free-unknown")));
+  EXPECT_EQ(run.Report(s, console), support::FileBytes(Fixture("free-unknown")));
   const std::vector<std::string> expected = {"colour 7", "text -",   "text (",      "text    1.000",
                                              "text )*",  "colour 5", "text x( 2 )", "colour 7"};
   EXPECT_EQ(console.calls, expected);
@@ -61,22 +61,22 @@ TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
 
 TEST(ReportDisplacements, LabelsThresholdAndSignsOfTerms) {
   AugmentedSystem s;
-  s.Create(13, 13);
-  for (int d = 1; d <= 12; ++d) s(d, d) = 1.0;
-  s(5, 5) = 0.0;  // free unknown: no line
+  s.CreateProfile(12);
+  for (int d = 1; d <= 12; ++d) s.Cell(d, d) = 1.0;
+  s.Cell(5, 5) = 0.0;  // free unknown: no line
   const double threshold = 1.000000013351432e-10;
-  s(13, 1) = 9e-11;
-  s(13, 2) = threshold;
-  s(13, 3) = -9.99e-11;
-  s(13, 4) = -2.5;
-  s(13, 5) = 7.0;
-  s(13, 7) = 1.5;
-  s(13, 12) = 3e-3;
-  s(5, 1) = 2.0;   // x1 = 0 - 2 x(5)
-  s(5, 4) = -0.5;  // x4 = -2.5 + 0.5 x(5)
+  s.Cell(13, 1) = 9e-11;
+  s.Cell(13, 2) = threshold;
+  s.Cell(13, 3) = -9.99e-11;
+  s.Cell(13, 4) = -2.5;
+  s.Cell(13, 5) = 7.0;
+  s.Cell(13, 7) = 1.5;
+  s.Cell(13, 12) = 3e-3;
+  s.Cell(5, 1) = 2.0;   // x1 = 0 - 2 x(5)
+  s.Cell(5, 4) = -0.5;  // x4 = -2.5 + 0.5 x(5)
   RecordingConsole console;
   ReportRun run;
-  EXPECT_EQ(run.Report(s, 12.0f, console), support::FileBytes(Fixture("twelve-dofs")));
+  EXPECT_EQ(run.Report(s, console), support::FileBytes(Fixture("twelve-dofs")));
   const std::vector<std::string> expected = {
       "colour 7",      "text -",      "text (",   "text    2.000", "text )*",
       "colour 5",      "text x( 5 )", "colour 7", "text +",        "text (",
@@ -95,15 +95,15 @@ TEST(ReportDisplacements, TermsComeOnlyFromCoefficientsAfterTheDiagonal) {
   // equation shows none. A coefficient too wide for "####.###" shows "%" and
   // its double print form: 1234567.5 as a float would read "% 1.23457E+06".
   AugmentedSystem s;
-  s.Create(4, 4);
-  for (int d = 1; d <= 3; ++d) s(d, d) = 1.0;
-  s(2, 1) = 1234567.5;
-  s(3, 1) = -0.25;
-  s(1, 3) = 0.5;
-  s(2, 3) = -1e-17;
+  s.CreateProfile(3);
+  for (int d = 1; d <= 3; ++d) s.Cell(d, d) = 1.0;
+  s.Cell(2, 1) = 1234567.5;
+  s.Cell(3, 1) = -0.25;
+  s.Cell(1, 3) = 0.5;
+  s.Cell(2, 3) = -1e-17;
   RecordingConsole console;
   ReportRun run;
-  run.Report(s, 3.0f, console);
+  run.Report(s, console);
   const std::vector<std::string> expected = {
       "colour 7",      "text -",      "text (",   "text % 1234567.5", "text )*",
       "colour 5",      "text x( 2 )", "colour 7", "text +",           "text (",

@@ -31,8 +31,8 @@ using support::Raised;
 AugmentedSystem Solution(int nodes, const std::map<int, double>& u) {
   AugmentedSystem s;
   const int n = 6 * nodes;
-  s.Create(n + 1, n + 1);
-  for (const auto& [d, value] : u) s(n + 1, d) = value;
+  s.CreateProfile(static_cast<float>(n));
+  for (const auto& [d, value] : u) s.Cell(n + 1, d) = value;
   return s;
 }
 
@@ -55,7 +55,7 @@ TEST(MemberEndForces, StructureAxisSumIsRoundedToSingleAfterEveryTerm) {
   const AugmentedSystem s = Solution(2, {{1, 1.0}, {7, 1.0}});
   MemberEndForces forces;
   analysis::CreateEndForceTables(1, forces);
-  analysis::ComputeMemberEndForces(block, s, 12, 1, forces);
+  analysis::ComputeMemberEndForces(block, s, 1, forces);
   EXPECT_EQ(forces.MemberGlobalEndForces(1, 1), -1.8906249579231371e-06);
   EXPECT_EQ(forces.MemberLocalEndForces(1, 1), -1.8906249579231371e-06);
 }
@@ -73,7 +73,7 @@ TEST(MemberEndForces, EndsTakeTheirNodesDisplacementsAndMomentsTurnToTonneMetres
   const AugmentedSystem s = Solution(5, u);
   MemberEndForces forces;
   analysis::CreateEndForceTables(2, forces);
-  analysis::ComputeMemberEndForces(block, s, 30, 2, forces);
+  analysis::ComputeMemberEndForces(block, s, 2, forces);
   for (int c = 1; c <= 6; ++c) {
     SCOPED_TRACE("component " + std::to_string(c));
     const double divisor = c >= 4 ? 100.0 : 1.0;
@@ -114,7 +114,7 @@ TEST(MemberEndForces, MemberAxesFollowTheRotationAndClearBelowTheThreshold) {
     const AugmentedSystem s = Solution(2, {{1, row.fx}, {2, row.fy}});
     MemberEndForces forces;
     analysis::CreateEndForceTables(1, forces);
-    analysis::ComputeMemberEndForces(block, s, 12, 1, forces);
+    analysis::ComputeMemberEndForces(block, s, 1, forces);
     EXPECT_EQ(forces.MemberLocalEndForces(1, 1), row.n);
     EXPECT_EQ(forces.MemberLocalEndForces(1, 2), row.qy);
     EXPECT_EQ(forces.MemberLocalEndForces(1, 3), 0.0);
@@ -132,7 +132,7 @@ TEST(MemberEndForces, MemberAxisTermsTakeTheirComponentFromTheEndOfJ) {
   const AugmentedSystem s = Solution(2, {{1, 2.0}, {7, 5.0}});
   MemberEndForces forces;
   analysis::CreateEndForceTables(1, forces);
-  analysis::ComputeMemberEndForces(block, s, 12, 1, forces);
+  analysis::ComputeMemberEndForces(block, s, 1, forces);
   EXPECT_EQ(forces.MemberLocalEndForces(1, 1), 3.0);
   EXPECT_EQ(forces.MemberLocalEndForces(2, 1), 6.25);
 }
@@ -142,7 +142,7 @@ TEST(MemberEndForces, NodeOutsideTheSystemIsASubscriptError) {
   const AugmentedSystem s = Solution(2, {});
   MemberEndForces forces;
   analysis::CreateEndForceTables(1, forces);
-  EXPECT_EQ(Raised([&] { analysis::ComputeMemberEndForces(block, s, 12, 1, forces); }),
+  EXPECT_EQ(Raised([&] { analysis::ComputeMemberEndForces(block, s, 1, forces); }),
             common::ErrorNumber::SubscriptOutOfRange);
 }
 
@@ -186,7 +186,7 @@ TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
   textio::TextFileTable files;
   QuietConsole console;
   files.OpenOutput(4, "femkek.txt");
-  analysis::ReportMemberForces(model, s, 30, files, console);
+  analysis::ReportMemberForces(model, s, files, console);
   EXPECT_TRUE(files.IsOpen(3));
   EXPECT_TRUE(files.IsOpen(5));
   files.CloseAll();
@@ -204,7 +204,7 @@ TEST(ReportMemberForces, ShortWorkFilesKeepTheBlocksWrittenBeforeTheFailure) {
   textio::TextFileTable files;
   QuietConsole console;
   files.OpenOutput(4, "femkek.txt");
-  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, 30, files, console); }),
+  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, files, console); }),
             common::ErrorNumber::ReadPastEnd);
   files.CloseAll();
   EXPECT_EQ(support::FileBytes(cwd.Path() / "femkek.txt"),
@@ -219,7 +219,7 @@ TEST(ReportMemberForces, MissingWorkFileIsFileNotFound) {
   textio::TextFileTable files;
   QuietConsole console;
   files.OpenOutput(4, "femkek.txt");
-  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, 30, files, console); }),
+  EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, files, console); }),
             common::ErrorNumber::FileNotFound);
 }
 

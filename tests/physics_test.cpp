@@ -67,10 +67,10 @@ void RunPhases(Analysis& a) {
     for (int u = 1; u <= a.size; ++u) a.stiffness(e - 1, u - 1) = a.s(u, e);
     a.loads(e - 1) = a.s(a.size + 1, e);
   }
-  a.ranks = analysis::Solve(a.s, a.n, console);
+  a.ranks = analysis::Solve(a.s, console);
   analysis::TestSolvability(a.ranks, console);
-  analysis::ReportDisplacements(a.s, a.n, files, console);
-  analysis::ReportMemberForces(a.model, a.s, a.n, files, console);
+  analysis::ReportDisplacements(a.s, files, console);
+  analysis::ReportMemberForces(a.model, a.s, files, console);
   files.CloseAll();
 }
 
@@ -95,7 +95,7 @@ NodeSums SumEndForces(const Analysis& a) {
   const int members = static_cast<int>(a.model.member_count);
   for (int m = 1; m <= members; ++m) {
     analysis::ReadMemberBlocks(files, block);
-    analysis::ComputeMemberEndForces(block, a.s, a.n, static_cast<float>(m), forces);
+    analysis::ComputeMemberEndForces(block, a.s, static_cast<float>(m), forces);
     for (int j = 1; j <= 12; ++j) {
       const int end = j <= 6 ? 1 : 2;
       const int comp = (j - 1) % 6 + 1;

@@ -23,16 +23,24 @@ using support::RecordingConsole;
 // Equations as rows: coefficients of x1..xn, then the right-hand side.
 using Rows = std::vector<std::vector<double>>;
 
-void Fill(AugmentedSystem& s, const Rows& rows) {
+// Both storage forms of the system run every case.
+enum class Form { Profile, Dense };
+const Form kForms[] = {Form::Profile, Form::Dense};
+
+std::string NameOf(Form form) { return form == Form::Dense ? "dense" : "profile"; }
+
+void Fill(AugmentedSystem& s, const Rows& rows, Form form) {
   const auto n = static_cast<std::int32_t>(rows.size());
-  s.Create(n + 1, n + 1);
+  if (form == Form::Dense) {
+    s.CreateDense(static_cast<float>(n));
+  } else {
+    s.CreateProfile(static_cast<float>(n));
+  }
   for (std::int32_t e = 1; e <= n; ++e) {
     for (std::int32_t u = 1; u <= n + 1; ++u)
-      s(u, e) = rows[static_cast<size_t>(e - 1)][static_cast<size_t>(u - 1)];
+      s.Set(u, e, rows[static_cast<size_t>(e - 1)][static_cast<size_t>(u - 1)]);
   }
 }
-
-float CountOf(const Rows& rows) { return static_cast<float>(rows.size()); }
 
 struct SolvedCase {
   const char* name;
@@ -104,44 +112,49 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
        {1, 1, 1},
        {0, 0, 0}},
   };
-  for (const SolvedCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    AugmentedSystem s;
-    Fill(s, row.rows);
-    RecordingConsole console;
-    const auto n = static_cast<std::int32_t>(row.rows.size());
-    const analysis::Ranks ranks = analysis::Solve(s, CountOf(row.rows), console);
-    EXPECT_EQ(ranks.rank, row.rank);
-    EXPECT_EQ(ranks.augmented_rank, row.augmented_rank);
-    for (std::int32_t e = 1; e <= n; ++e) {
-      SCOPED_TRACE("equation " + std::to_string(e));
-      EXPECT_NEAR(s(n + 1, e), row.solution[static_cast<size_t>(e - 1)], 1e-15);
-      EXPECT_NEAR(s(e, e), row.diagonal[static_cast<size_t>(e - 1)], 1e-15);
+  for (const Form form : kForms) {
+    for (const SolvedCase& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + ", " + NameOf(form));
+      AugmentedSystem s;
+      Fill(s, row.rows, form);
+      RecordingConsole console;
+      const auto n = static_cast<std::int32_t>(row.rows.size());
+      const analysis::Ranks ranks = analysis::Solve(s, console);
+      EXPECT_EQ(ranks.rank, row.rank);
+      EXPECT_EQ(ranks.augmented_rank, row.augmented_rank);
+      for (std::int32_t e = 1; e <= n; ++e) {
+        SCOPED_TRACE("equation " + std::to_string(e));
+        EXPECT_NEAR(s(n + 1, e), row.solution[static_cast<size_t>(e - 1)], 1e-15);
+        EXPECT_NEAR(s(e, e), row.diagonal[static_cast<size_t>(e - 1)], 1e-15);
+      }
+      EXPECT_EQ(UpperOf(s, n), row.free_terms);
+      EXPECT_NO_THROW(analysis::TestSolvability(ranks, console));
+      EXPECT_TRUE(console.messages.empty());
     }
-    EXPECT_EQ(UpperOf(s, n), row.free_terms);
-    EXPECT_NO_THROW(analysis::TestSolvability(ranks, console));
-    EXPECT_TRUE(console.messages.empty());
   }
 }
 
 // The exchange negates the equation that arrives: x2 = 1 at position 1 trades
 // with x1 = 2, so before the back substitution position 1 holds -x1 = -2.
 TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
-  AugmentedSystem s;
-  Fill(s, {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}});
-  RecordingConsole console;
-  analysis::Solve(s, 3.0f, console);
-  // Normalised by g = 1 / -1: the value is exactly 2, not a rounding of it.
-  EXPECT_EQ(s(4, 1), 2.0);
-  EXPECT_EQ(s(1, 1), 1.0);
-  EXPECT_EQ(s(4, 2), 1.0);
+  for (const Form form : kForms) {
+    SCOPED_TRACE(NameOf(form));
+    AugmentedSystem s;
+    Fill(s, {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}}, form);
+    RecordingConsole console;
+    analysis::Solve(s, console);
+    // Normalised by g = 1 / -1: the value is exactly 2, not a rounding of it.
+    EXPECT_EQ(s(4, 1), 2.0);
+    EXPECT_EQ(s(1, 1), 1.0);
+    EXPECT_EQ(s(4, 2), 1.0);
+  }
 }
 
 TEST(Solve, InconsistentSystemFailsTheTestWithItsMessage) {
   AugmentedSystem s;
-  Fill(s, {{1, 1, 2}, {1, 1, 3}});
+  Fill(s, {{1, 1, 2}, {1, 1, 3}}, Form::Profile);
   RecordingConsole console;
-  const analysis::Ranks ranks = analysis::Solve(s, 2.0f, console);
+  const analysis::Ranks ranks = analysis::Solve(s, console);
   EXPECT_EQ(ranks.rank, 1);
   EXPECT_EQ(ranks.augmented_rank, 2);
   EXPECT_THROW(analysis::TestSolvability(ranks, console), common::EndOfRun);
@@ -176,27 +189,32 @@ TEST(Solve, ArithmeticFailuresAreNumberedErrors) {
        ErrorNumber::InvalidArgument},
       {"a subnormal pivot whose reciprocal overflows", {{1e-310, 1}}, ErrorNumber::Overflow},
   };
-  for (const FailingCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    AugmentedSystem s;
-    Fill(s, row.rows);
-    RecordingConsole console;
-    EXPECT_EQ(support::Raised([&] { analysis::Solve(s, CountOf(row.rows), console); }), row.number);
+  for (const Form form : kForms) {
+    for (const FailingCase& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + ", " + NameOf(form));
+      AugmentedSystem s;
+      Fill(s, row.rows, form);
+      RecordingConsole console;
+      EXPECT_EQ(support::Raised([&] { analysis::Solve(s, console); }), row.number);
+    }
   }
 }
 
 // A node count of 2.3 makes n = 13.8: the sweep's end tests (e = n, u = n + 1)
 // never hold, so u runs on past the last unknown. The pivot test reads S(u, e)
 // in every pass, and the first u beyond the table's bound 15 raises 9.
+// A fractional size has no profile form: it is created dense.
 TEST(Solve, FractionalSizeRunsIntoTheTableBound) {
   AugmentedSystem s;
-  s.Create(14.8L, 14.8L);
+  s.CreateProfile(13.8f);
+  EXPECT_TRUE(s.Dense());
+  ASSERT_EQ(s.Bound(), 15);
   for (std::int32_t e = 1; e <= 13; ++e) {
-    s(e, e) = 2.0;
-    s(15, e) = 1.0;
+    s.Set(e, e, 2.0);
+    s.Set(15, e, 1.0);
   }
   RecordingConsole console;
-  EXPECT_EQ(support::Raised([&] { analysis::Solve(s, 13.8f, console); }),
+  EXPECT_EQ(support::Raised([&] { analysis::Solve(s, console); }),
             ErrorNumber::SubscriptOutOfRange);
 }
 

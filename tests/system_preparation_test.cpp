@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/assembly.h"
@@ -16,9 +17,43 @@ namespace {
 
 using support::RecordingConsole;
 
+// The dense table as the sparse form holds it: every cell in the pattern.
+SparseStiffness SparseFrom(const GlobalStiffnessTable& dense) {
+  SparseStiffness sparse;
+  sparse.Create(dense.Bound());
+  std::vector<std::int32_t> all;
+  for (std::int32_t d = 0; d <= dense.Bound(); ++d) all.push_back(d);
+  sparse.AddClique(all.data(), static_cast<int>(all.size()));
+  sparse.FinishPattern();
+  for (std::int32_t a = 0; a <= dense.Bound(); ++a) {
+    for (std::int32_t b = 0; b <= dense.Bound(); ++b) sparse.Add(a, b, dense(a, b));
+  }
+  return sparse;
+}
+
+// Prepares s from k in the form under test: Stiffness is StructureStiffness (the
+// sparse form, filled from the dense table) or DenseStructureStiffness.
+template <class Stiffness>
+void PrepareIn(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
+               console::ConsoleWindow& console) {
+  if constexpr (std::is_same_v<Stiffness, StructureStiffness>) {
+    StructureStiffness sparse;
+    sparse.GlobalStiffness = SparseFrom(k.GlobalStiffness);
+    PrepareSystem(model, sparse, s, console);
+  } else {
+    PrepareSystem(model, k, s, console);
+  }
+}
+
+template <class Stiffness>
+class SystemPreparationTest : public ::testing::Test {};
+using StiffnessForms = ::testing::Types<StructureStiffness, DenseStructureStiffness>;
+TYPED_TEST_SUITE(SystemPreparationTest, StiffnessForms);
+
 // A model of `nodes` nodes with load and restraint tables, and a GlobalStiffness
 // whose entry (a, b) is 1000 a + b: no zero coefficient, and no symmetry, so a
 // transposed copy shows.
+template <class Stiffness>
 struct Prepared {
   explicit Prepared(int nodes) {
     model.node_count = static_cast<float>(nodes);
@@ -30,24 +65,23 @@ struct Prepared {
       for (int b = 1; b <= n; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
     }
   }
-  void Prepare() { PrepareSystem(model, k, s, console); }
+  void Prepare() { PrepareIn<Stiffness>(model, k, s, console); }
 
   FrameModel model;
-  StructureStiffness k;
+  DenseStructureStiffness k;
   AugmentedSystem s;
   RecordingConsole console;
   int n = 0;
 };
 
 // 13 nodes give n = 78, more than one tile of the copy in each direction.
-TEST(SystemPreparationTest, CopiesCoefficientsUnknownFirstAndLoadsAsRightHandSide) {
-  Prepared t(13);
+TYPED_TEST(SystemPreparationTest, CopiesCoefficientsUnknownFirstAndLoadsAsRightHandSide) {
+  Prepared<TypeParam> t(13);
   t.model.load[2](4) = -2.5f;  // Fz at node 4: unknown 21
   t.model.load[5](13) = 7;     // Mz at node 13: unknown 78
   t.model.load[0](0) = 99;     // node 0 has no degree of freedom
   t.Prepare();
-  ASSERT_EQ(t.s.Bound1(), t.n + 1);
-  ASSERT_EQ(t.s.Bound2(), t.n + 1);
+  ASSERT_EQ(t.s.Bound(), t.n + 1);
   for (int e = 1; e <= t.n; ++e) {
     for (int u = 1; u <= t.n; ++u) {
       ASSERT_EQ(t.s(u, e), 1000.0 * u + e) << "unknown " << u << ", equation " << e;
@@ -62,8 +96,8 @@ TEST(SystemPreparationTest, CopiesCoefficientsUnknownFirstAndLoadsAsRightHandSid
 // Every non-zero flag restrains: the row and column are cleared, the diagonal is
 // 1 and the right-hand side 0 even where a load was given, so the displacement is
 // exactly 0 and the load goes into the support.
-TEST(SystemPreparationTest, RestrainedDegreesOfFreedomGetUnitEquationsWithZeroLoad) {
-  Prepared t(3);
+TYPED_TEST(SystemPreparationTest, RestrainedDegreesOfFreedomGetUnitEquationsWithZeroLoad) {
+  Prepared<TypeParam> t(3);
   const float flags[6] = {1, 0, 2, -1, 0, 0.5f};
   for (int c = 0; c < 6; ++c) {
     t.model.restraint[static_cast<std::size_t>(c)](2) = flags[c];
@@ -87,8 +121,8 @@ TEST(SystemPreparationTest, RestrainedDegreesOfFreedomGetUnitEquationsWithZeroLo
   EXPECT_EQ(t.s(t.n + 1, 11), 14);
 }
 
-TEST(SystemPreparationTest, EmptyEquationWithoutLoadGetsUnitDiagonal) {
-  Prepared t(2);
+TYPED_TEST(SystemPreparationTest, EmptyEquationWithoutLoadGetsUnitDiagonal) {
+  Prepared<TypeParam> t(2);
   for (int b = 1; b <= t.n; ++b) {
     t.k.GlobalStiffness(5, b) = 0;
     t.k.GlobalStiffness(b, 5) = 0;
@@ -103,8 +137,8 @@ TEST(SystemPreparationTest, EmptyEquationWithoutLoadGetsUnitDiagonal) {
 
 // A load where nothing resists it has no solution: the message box of the
 // solvability test, then the end of the run, before the solver sees the system.
-TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
-  Prepared t(2);
+TYPED_TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
+  Prepared<TypeParam> t(2);
   for (int b = 1; b <= t.n; ++b) {
     t.k.GlobalStiffness(b, 10) = 0;  // unknown 10 in no equation
     t.k.GlobalStiffness(10, b) = 0;
@@ -120,8 +154,8 @@ TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
 }
 
 // A restrained degree of freedom is never an empty equation, whatever its load.
-TEST(SystemPreparationTest, LoadOnRestrainedUnusedNodeIsNoFailure) {
-  Prepared t(2);
+TYPED_TEST(SystemPreparationTest, LoadOnRestrainedUnusedNodeIsNoFailure) {
+  Prepared<TypeParam> t(2);
   for (int b = 1; b <= t.n; ++b) {
     t.k.GlobalStiffness(b, 10) = 0;
     t.k.GlobalStiffness(10, b) = 0;
@@ -136,39 +170,39 @@ TEST(SystemPreparationTest, LoadOnRestrainedUnusedNodeIsNoFailure) {
 
 // A node count of 0.5 still visits node 1 (the first pass) but gives n = 3
 // unknowns only: node 1's fourth unknown lies outside the tables, error 9.
-TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
+TYPED_TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
   FrameModel small;
   small.node_count = 0.5f;
   for (auto& table : small.load) table.Create(1);
   for (auto& table : small.restraint) table.Create(1);
-  StructureStiffness k;
+  DenseStructureStiffness k;
   k.GlobalStiffness.Create(3);
   AugmentedSystem s;
   RecordingConsole console;
-  EXPECT_EQ(support::Raised([&] { PrepareSystem(small, k, s, console); }),
+  EXPECT_EQ(support::Raised([&] { PrepareIn<TypeParam>(small, k, s, console); }),
             common::ErrorNumber::SubscriptOutOfRange);
 }
 
 // A node count of 2.5 gives tables up to node 3 but n = 15 and a node loop over
 // nodes 1 and 2 only: node 3's load is never read, and its unknowns 13..15, which
 // no member stiffens, get unit equations with a zero right-hand side.
-TEST(SystemPreparationTest, FractionalNodeCountVisitsWholeNodesOnly) {
+TYPED_TEST(SystemPreparationTest, FractionalNodeCountVisitsWholeNodesOnly) {
   FrameModel model;
   model.node_count = 2.5f;
   for (auto& table : model.load) table.Create(2.5L);
   for (auto& table : model.restraint) table.Create(2.5L);
   model.load[0](3) = 4;
   model.load[1](2) = 3;
-  StructureStiffness k;
+  DenseStructureStiffness k;
   k.GlobalStiffness.Create(15);
   for (int a = 1; a <= 12; ++a) {
     for (int b = 1; b <= 12; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
   }
   AugmentedSystem s;
   RecordingConsole console;
-  PrepareSystem(model, k, s, console);
+  PrepareIn<TypeParam>(model, k, s, console);
   EXPECT_TRUE(console.messages.empty());
-  ASSERT_EQ(s.Bound1(), 16);
+  ASSERT_EQ(s.Bound(), 16);
   EXPECT_EQ(s(16, 8), 3);
   for (int e = 13; e <= 15; ++e) {
     SCOPED_TRACE(e);

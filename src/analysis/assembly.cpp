@@ -1,6 +1,7 @@
 #include "analysis/assembly.h"
 
 #include <cassert>
+#include <cmath>
 #include <string>
 
 #include "analysis/channels.h"
@@ -32,9 +33,12 @@ void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) 
   cell = StoreDouble(static_cast<ld>(cell) + value);
 }
 
+void Add(SparseStiffness& k, std::int32_t a, std::int32_t b, double value) { k.Add(a, b, value); }
+
 // Adds G into GlobalStiffness: for p = 1..6 and, within it, q = 1..6 the four
 // blocks (i, i), (i, j), (j, i), (j, j) in this order.
-void AddMember(const Matrix12& g, float node_i, float node_j, GlobalStiffnessTable& k) {
+template <class Stiffness>
+void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
   std::int32_t di[7];
   std::int32_t dj[7];
   for (int p = 1; p <= 6; ++p) {
@@ -53,7 +57,8 @@ void AddMember(const Matrix12& g, float node_i, float node_j, GlobalStiffnessTab
 
 // One pass of the member loop: the member matrices, the "femrot.txt" block, the
 // additions, then the "femprt.txt" block.
-void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, StructureStiffness& k,
+template <class Stiffness>
+void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, Stiffness& k,
                     textio::TextFileTable& files) {
   MemberLocalStiffness(model, member, m.geometry, m.local);
   const RotationAngle angle = FormRotationAngle(model.member.rotation_angle.At(member));
@@ -63,15 +68,13 @@ void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, St
   const float node_j = model.member.second_node.At(member);
   WriteMemberBlock(files, kRotationChannel, node_i, node_j, m.rotation, true);
   MemberGlobalStiffness(m.rotation, m.product, m.global);
-  AddMember(m.global, node_i, node_j, k.GlobalStiffness);
+  AddMember(m.global, node_i, node_j, k);
   WriteMemberBlock(files, kMemberStiffnessChannel, node_i, node_j, m.global, false);
 }
 
-}  // namespace
-
-void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console) {
-  k.GlobalStiffness.Create(UnknownCount(model));
+template <class Stiffness>
+void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
+                     console::ConsoleWindow& console) {
   MemberMatrices matrices;
   // The member loop runs like the reader's record loops: the first pass always.
   ForEachRecord(model.member_count, [&](float member) {
@@ -81,7 +84,88 @@ void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::T
   files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 
+// The entry of `table` at a record position, or false where reading it would
+// raise (the member loop raises there itself).
+bool EntryAt(const common::Table<float>& table, float position, float& value) {
+  const long double index = std::roundl(static_cast<ld>(position));
+  if (!(index >= 0 && index <= table.Bound())) return false;
+  value = table(static_cast<std::int32_t>(index));
+  return true;
+}
+
+// DofIndex of component k at `node`, or false where forming it would overflow.
+bool DofAt(float node, int k, std::int32_t& dof) {
+  const long double index = std::roundl(6.0L * (static_cast<ld>(node) - 1) + k);
+  if (!(index >= -2147483648.0L && index <= 2147483647.0L)) return false;
+  dof = static_cast<std::int32_t>(index);
+  return true;
+}
+
+// The cells every member will add to: the twelve DofIndex values of its end
+// nodes, each with each. A member whose nodes cannot be read adds nothing here;
+// the member loop raises at it.
+void GatherPattern(const FrameModel& model, SparseStiffness& k) {
+  ForEachRecord(model.member_count, [&](float member) {
+    float ends[2];
+    if (!EntryAt(model.member.first_node, member, ends[0]) ||
+        !EntryAt(model.member.second_node, member, ends[1])) {
+      return;
+    }
+    std::int32_t dofs[12];
+    int count = 0;
+    for (const float node : ends) {
+      for (int c = 1; c <= 6; ++c) {
+        if (DofAt(node, c, dofs[count])) ++count;
+      }
+    }
+    k.AddClique(dofs, count);
+  });
+  k.FinishPattern();
+}
+
+}  // namespace
+
+void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
+                       console::ConsoleWindow& console) {
+  k.GlobalStiffness.Create(UnknownCount(model));
+  GatherPattern(model, k.GlobalStiffness);
+  AssembleMembers(model, k.GlobalStiffness, files, console);
+}
+
+void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
+                       textio::TextFileTable& files, console::ConsoleWindow& console) {
+  k.GlobalStiffness.Create(UnknownCount(model));
+  AssembleMembers(model, k.GlobalStiffness, files, console);
+}
+
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   console::ConsoleWindow& console) {
+  const textio::NumberPattern pattern(kStiffnessField);
+  const SparseStiffness& table = k.GlobalStiffness;
+  const std::int32_t last = SizeOf(n).last;
+  assert(last <= table.Bound());
+  std::string zero;
+  pattern.Append(0.0, zero);
+  std::string line;
+  for (std::int32_t a = 1; a <= last; ++a) {
+    line.clear();
+    std::int64_t at = table.start()[a];
+    const std::int64_t end = table.start()[a + 1];
+    while (at < end && table.column()[at] < 1) ++at;
+    for (std::int32_t b = 1; b <= last; ++b) {
+      if (b > 1) line += ',';
+      if (at < end && table.column()[at] == b) {
+        pattern.Append(table.value()[at++], line, line.size());
+      } else {
+        line += zero;
+      }
+    }
+    files.WriteText(kStiffnessDumpChannel, line, true);
+    console.CheckMessages();
+  }
+}
+
+void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console) {
   const textio::NumberPattern pattern(kStiffnessField);
   const std::int32_t last = SizeOf(n).last;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "analysis/frame_model.h"
+#include "analysis/sparse_stiffness.h"
 #include "console/console_window.h"
 #include "textio/text_file.h"
 
@@ -30,21 +31,33 @@ class GlobalStiffnessTable {
   common::Table2D<double> cells_;
 };
 
+// The structure stiffness as the program keeps it: by its pattern.
 struct StructureStiffness {
+  SparseStiffness GlobalStiffness;
+};
+
+// The same table held dense, every cell stored: the reference form.
+struct DenseStructureStiffness {
   GlobalStiffnessTable GlobalStiffness;
 };
 
 // Creates GlobalStiffness (bound n = 6 x node count) and, for every member in file
 // order, forms its matrices, appends its block to "femrot.txt" (channel 5), adds
 // its G into GlobalStiffness and appends its block to "femprt.txt" (channel 3).
-// Closes channels 3 and 5 after the last member.
+// Closes channels 3 and 5 after the last member. The sparse form first gathers
+// the pattern from the members' end nodes, without raising anything: the errors
+// come from the member loop, at the same member and cell as in the dense form.
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
                        console::ConsoleWindow& console);
+void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
+                       textio::TextFileTable& files, console::ConsoleWindow& console);
 
 // Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
 // pattern kStiffnessField with "," between, formatting every value: the plain
 // form of the dump, against which WriteStiffnessDump is checked.
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   console::ConsoleWindow& console);
+void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console);
 
 }  // namespace analysis

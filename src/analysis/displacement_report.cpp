@@ -1,5 +1,6 @@
 #include "analysis/displacement_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -33,10 +34,10 @@ std::string LabelOf(std::int32_t d) {
 // The terms of free unknowns k > d left in equation d, as parts of
 // x(d) = value - S(k, d) x(k): S(7, 1) = 1 shows "-", "(", "   1.000", ")*",
 // then "x( 7 )" in colour 5.
-void ShowFreeTerms(const double* equation, std::int32_t d, std::int32_t last,
-                   console::ConsoleWindow& console) {
-  for (std::int32_t k = d + 1; k <= last; ++k) {
-    const double coefficient = equation[k];
+void ShowFreeTerms(const AugmentedSystem& s, std::int32_t d, console::ConsoleWindow& console) {
+  const RowExtent extent = s.Extent(d);
+  for (std::int32_t k = std::max(d + 1, extent.first); k <= extent.capacity_last; ++k) {
+    const double coefficient = s(k, d);
     if (coefficient == 0.0) continue;
     console.WriteText(coefficient > 0.0 ? "-" : "+", false);
     console.WriteText("(", false);
@@ -50,9 +51,9 @@ void ShowFreeTerms(const double* equation, std::int32_t d, std::int32_t last,
 
 }  // namespace
 
-void ReportDisplacements(AugmentedSystem& s, float n, textio::TextFileTable& files,
+void ReportDisplacements(AugmentedSystem& s, textio::TextFileTable& files,
                          console::ConsoleWindow& console) {
-  const SystemSize size = SizeOf(n);
+  const SystemSize& size = s.Size();
   const std::int32_t last = size.last;
   const std::int32_t rhs = size.rhs;
   const textio::NumberPattern value_pattern(kReportValueField);
@@ -61,13 +62,11 @@ void ReportDisplacements(AugmentedSystem& s, float n, textio::TextFileTable& fil
   files.WriteText(kReportChannel, kDisplacementHeading, true);
   for (std::int32_t d = 1; d <= last; ++d) {
     console.CheckMessages();
-    const double* const equation = s.Slice(d);
-    if (equation[d] == 0.0) continue;
+    if (s(d, d) == 0.0) continue;
     files.WriteText(kReportChannel, LabelOf(d), false);
-    double& value = s(rhs, d);
-    if (std::fabs(value) < kTinyDisplacement) value = 0.0;
-    files.WritePattern(kReportChannel, value_pattern, value, false);
-    ShowFreeTerms(equation, d, last, console);
+    if (std::fabs(s(rhs, d)) < kTinyDisplacement) s.Set(rhs, d, 0.0);
+    files.WritePattern(kReportChannel, value_pattern, s(rhs, d), false);
+    ShowFreeTerms(s, d, console);
     files.WriteText(kReportChannel, "", true);
   }
 }

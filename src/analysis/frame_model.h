@@ -51,10 +51,6 @@ struct FrameModel {
   std::array<Table<float>, 6> restraint;  // restraint[k - 1](node): 0 free, else restrained
 };
 
-// AugmentedSystem S(u, e): u is the unknown 1..n or n + 1 for the right-hand side,
-// e the equation. Equation e, S(0..n + 1, e), is contiguous in memory.
-using AugmentedSystem = Table2D<double>;
-
 // A loop over a count C read from the model: a single-precision counter k = 1,
 // the pass made, then k = k + 1 while k <= C. The first pass is made whatever C
 // is, so 2.7 makes two passes and 0.3 (or 0) one.

@@ -50,23 +50,32 @@ void OpenOutputFiles(textio::TextFileTable& files) {
   files.OpenOutput(kReportChannel, kReportFile);
 }
 
-// The phases in order. GlobalStiffness is released once it has been copied into
-// the system, which halves the memory the solver runs in.
-void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console) {
+// Assembly, dump and system preparation with the stiffness held in one form.
+// GlobalStiffness is released once it has been copied into the system.
+template <class Stiffness>
+void FormSystem(const FrameModel& model, textio::TextFileTable& files,
+                console::ConsoleWindow& console, AugmentedSystem& s) {
+  Stiffness k;
+  AssembleStructure(model, k, files, console);  // closes the two work files
+  DumpStiffness(k, UnknownCount(model), files, console);
+  PrepareSystem(model, k, s, console);
+}
+
+// The phases in order.
+void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console,
+             const AnalysisOptions& options) {
   FrameModel model;
   ReadModel(files, model);
-  const float n = UnknownCount(model);
   AugmentedSystem s;
-  {
-    StructureStiffness k;
-    AssembleStructure(model, k, files, console);  // closes the two work files
-    DumpStiffness(k, n, files, console);
-    PrepareSystem(model, k, s, console);
+  if (options.dense) {
+    FormSystem<DenseStructureStiffness>(model, files, console, s);
+  } else {
+    FormSystem<StructureStiffness>(model, files, console, s);
   }
-  const Ranks ranks = Solve(s, n, console);
+  const Ranks ranks = Solve(s, console, options.solver);
   TestSolvability(ranks, console);
-  ReportDisplacements(s, n, files, console);
-  ReportMemberForces(model, s, n, files, console);
+  ReportDisplacements(s, files, console);
+  ReportMemberForces(model, s, files, console);
   files.CloseAll();
 }
 
@@ -86,7 +95,8 @@ PassOutcome Trap(common::ErrorNumber number, textio::TextFileTable& files,
 // One pass from the prompt: open the named file, check its tag, create the four
 // output files and run the phases. A wrong tag leads back to the prompt without
 // the trap.
-PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& console) {
+PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& console,
+                    const AnalysisOptions& options) {
   const std::string name = AskForFileName(console);
   try {
     files.OpenInput(kModelChannel, name);
@@ -97,7 +107,7 @@ PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& consol
     }
     OpenOutputFiles(files);
     console.SetColour(7);
-    Analyse(files, console);
+    Analyse(files, console, options);
     return PassOutcome::Ended;
   } catch (const common::NumberedError& error) {
     return Trap(error.Number(), files, console);
@@ -122,7 +132,7 @@ void EndTheRun(textio::TextFileTable& files, console::ConsoleWindow& console) {
 
 }  // namespace
 
-void RunMainProcedure(console::ConsoleWindow& console) {
+void RunMainProcedure(console::ConsoleWindow& console, const AnalysisOptions& options) {
   textio::TextFileTable files;
   console.SetEndOfRunHook([&files] {
     try {
@@ -132,7 +142,7 @@ void RunMainProcedure(console::ConsoleWindow& console) {
   });
   try {
     ShowTitle(console);
-    while (RunPass(files, console) == PassOutcome::BackToPrompt) {
+    while (RunPass(files, console, options) == PassOutcome::BackToPrompt) {
     }
   } catch (const common::EndOfRun&) {
     // The console was closed, or the solvability test ended the run after its

@@ -3,12 +3,21 @@
 // The main procedure: title, prompt, tag check, the phases in order, and the one
 // trap for numbered errors.
 
+#include "analysis/solver.h"
 #include "console/console_window.h"
 
 namespace analysis {
 
+// How the phases keep their tables: `dense` holds the structure stiffness and
+// the system with every entry stored (the reference form, for tests and
+// benchmarks); otherwise both are kept by their profiles.
+struct AnalysisOptions {
+  bool dense = false;
+  SolverOptions solver;
+};
+
 // The whole run, from the title screen to the closed console. No exception leaves
 // it; it returns once the run has ended.
-void RunMainProcedure(console::ConsoleWindow& console);
+void RunMainProcedure(console::ConsoleWindow& console, const AnalysisOptions& options = {});
 
 }  // namespace analysis

@@ -34,10 +34,10 @@ std::int32_t DofOf(const MemberReadBack& block, std::int32_t k) {
 
 // s = sum over I of G(I, J) u(dof(I)), s single and rounded after every term;
 // the moments (J = 4..6, 10..12) are divided by 100 to give t m.
-void StructureAxisForces(const MemberReadBack& block, const AugmentedSystem& s, std::int32_t rhs,
-                         float m, MemberEndForces& forces) {
+void StructureAxisForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
+                         MemberEndForces& forces) {
   double u[13] = {};
-  for (std::int32_t k = 1; k <= 12; ++k) u[k] = s(rhs, DofOf(block, k));
+  for (std::int32_t k = 1; k <= 12; ++k) u[k] = s.Solution(DofOf(block, k));
   for (std::int32_t j = 1; j <= 12; ++j) {
     float sum = 0.0f;
     for (std::int32_t i = 1; i <= 12; ++i) {
@@ -114,13 +114,13 @@ void CreateEndForceTables(float member_count, MemberEndForces& forces) {
   forces.MemberLocalEndForces.Create(rows, 6.0L);
 }
 
-void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float n, float m,
+void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
                             MemberEndForces& forces) {
-  StructureAxisForces(block, s, SizeOf(n).rhs, m, forces);
+  StructureAxisForces(block, s, m, forces);
   MemberAxisForces(block, m, forces);
 }
 
-void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float n,
+void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
                         textio::TextFileTable& files, console::ConsoleWindow& console) {
   MemberEndForces forces;
   MemberReadBack block;
@@ -133,7 +133,7 @@ void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float
   ForEachRecord(model.member_count, [&](float m) {
     console.CheckMessages();
     ReadMemberBlocks(files, block);
-    ComputeMemberEndForces(block, s, n, m, forces);
+    ComputeMemberEndForces(block, s, m, forces);
     WriteForceBlock(model, forces, m, files);
   });
 }

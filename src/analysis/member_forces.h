@@ -4,6 +4,7 @@
 // from the member stiffness and rotation blocks of "femprt.txt" and "femrot.txt"
 // and the solved displacements, in structure axes and then in member axes.
 
+#include "analysis/augmented_system.h"
 #include "analysis/frame_model.h"
 #include "common/table.h"
 #include "console/console_window.h"
@@ -40,13 +41,13 @@ void CreateEndForceTables(float member_count, MemberEndForces& forces);
 
 // Fills rows 2m - 1 and 2m of both tables for member m (a float position) from
 // its read-back block and the solution u(d) = S(n + 1, d).
-void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float n, float m,
+void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
                             MemberEndForces& forces);
 
 // Creates the force tables, opens "femprt.txt" as channel 3 and "femrot.txt" as
 // channel 5 for input, and appends "各部材の応力" and one 15-line block per
 // member to channel 4. The three channels stay open.
-void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s, float n,
+void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
                         textio::TextFileTable& files, console::ConsoleWindow& console);
 
 }  // namespace analysis

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "analysis/frame_model.h"
+#include "analysis/augmented_system.h"
 #include "console/console_window.h"
 
 namespace analysis {
@@ -17,10 +17,19 @@ struct Ranks {
   std::int32_t augmented_rank = 0;
 };
 
-// Reduces S (n equations, n unknowns, n = 6 x node count as a float) in place
-// and returns the rank and the augmented rank. A zero pivot met by the
-// elimination raises 11 (5 for 0 / 0); an overflow raises 6.
-Ranks Solve(AugmentedSystem& s, float n, console::ConsoleWindow& console);
+// How the solver may spread its work: `threads` is the number of threads that
+// update rows, the calling thread included; 0 takes one per CPU the process may
+// run on (its affinity mask). Small systems are solved on the calling thread
+// whatever the setting.
+struct SolverOptions {
+  int threads = 0;
+};
+
+// Reduces S (n equations, n unknowns) in place and returns the rank and the
+// augmented rank. A zero pivot met by the elimination raises 11 (5 for 0 / 0);
+// an overflow raises 6. The profile form and the dense form give the same bits,
+// apart from the signs of zeros.
+Ranks Solve(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options = {});
 
 // Returns when the rank equals the augmented rank; otherwise FailSolvability.
 void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console);

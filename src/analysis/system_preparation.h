@@ -4,17 +4,26 @@
 // AugmentedSystem and the unit diagonal of empty equations.
 
 #include "analysis/assembly.h"
+#include "analysis/augmented_system.h"
 #include "analysis/frame_model.h"
 #include "console/console_window.h"
 
 namespace analysis {
 
 // Creates LoadVector and s (bounds n + 1 both ways, n = 6 x node count), fills the
-// loads, imposes the supports on k.GlobalStiffness (a restrained degree of freedom
-// gets a unit equation with a zero right-hand side), copies both into s and gives
-// every empty equation a unit diagonal. An empty equation with a non-zero
-// right-hand side (a load that nothing resists) fails the solvability test.
-void PrepareSystem(const FrameModel& model, StructureStiffness& k, AugmentedSystem& s,
+// loads, imposes the supports (a restrained degree of freedom gets a unit
+// equation with a zero right-hand side), copies both into s and gives every
+// empty equation a unit diagonal. An empty equation with a non-zero right-hand
+// side (a load that nothing resists) fails the solvability test.
+//
+// From the sparse stiffness, k is left as assembled and s takes the profile form
+// (the dense form for a fractional n), each equation's storage sized for what
+// the elimination will add to it.
+void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console);
+// From the dense stiffness, the supports are imposed on k.GlobalStiffness in
+// place and s takes the dense form.
+void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
                    console::ConsoleWindow& console);
 
 }  // namespace analysis
