@@ -93,7 +93,7 @@ void ExpectSameAsDense(AugmentedSystem dense, const AugmentedSystem& profile) {
   for (const int threads : kThreadCounts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     AugmentedSystem s = profile;
-    const Outcome got = Run(s, SolverOptions{threads});
+    const Outcome got = Run(s, SolverOptions{threads, 0});
     ASSERT_EQ(got.error, want.error);
     if (want.error) continue;
     EXPECT_EQ(got.ranks.rank, want.ranks.rank);
@@ -362,6 +362,7 @@ TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
       SCOPED_TRACE("threads " + std::to_string(threads));
       AnalysisOptions profile;
       profile.solver.threads = threads;
+      profile.solver.threaded_from = 0;
       const ProgramRun got = RunProgram(models[m], profile);
       EXPECT_EQ(got.files, want.files);
       EXPECT_EQ(got.calls, want.calls);

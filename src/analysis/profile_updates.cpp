@@ -2,13 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "analysis/row_update_team.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
 
 namespace analysis {
 
-class RowUpdateTeam {};
+namespace {
+
+// Whether none of values[0..count) is an infinity or NaN: the exponent bits of
+// each are not all ones. Checked after the row's update rather than at every
+// store; an overflow ends the run either way.
+bool AllFinite(const double* values, std::int32_t count) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  std::uint64_t worst = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    worst = std::max(worst, bits & ~(std::uint64_t{1} << 63));
+  }
+  return worst < kExponent;
+}
+
+}  // namespace
 
 bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot) {
   if (u < row.first || u > row.last) return true;
@@ -21,24 +39,21 @@ bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, lon
   double* const target = row.values + (u - row.first);
   const double* const source = pivot_row.values + (u - pivot_row.first);
   const std::int32_t count = last - u + 1;
-  bool finite = true;
   for (std::int32_t i = 0; i < count; ++i) {
-    const double value =
-        static_cast<double>(static_cast<long double>(target[i]) - factor * source[i]);
-    finite &= std::isfinite(value);
-    target[i] = value;
+    target[i] = static_cast<double>(static_cast<long double>(target[i]) - factor * source[i]);
   }
-  const double rhs =
-      static_cast<double>(static_cast<long double>(row.rhs) - factor * pivot_row.rhs);
-  finite &= std::isfinite(rhs);
-  row.rhs = rhs;
-  return finite;
+  row.rhs = static_cast<double>(static_cast<long double>(row.rhs) - factor * pivot_row.rhs);
+  return AllFinite(target, count) && std::isfinite(row.rhs);
 }
 
 ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console,
                                const SolverOptions& options)
     : s_(s), console_(console), n_(s.Size().last) {
-  (void)options;
+  const int cpus = AvailableCpus();
+  const int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
+  if (threads > 1 && n_ >= options.threaded_from) {
+    team_ = std::make_unique<RowUpdateTeam>(threads - 1);
+  }
 }
 
 ProfileUpdates::~ProfileUpdates() = default;
@@ -58,10 +73,50 @@ void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
   }
 }
 
+// A run of up to kRun pivots on the diagonal is taken as one block: the pivots
+// first update the block's own equations, one pivot after the other (each must
+// be non-zero when its turn comes, as the pivot test asks); then every later
+// equation that one of them reaches applies the block's pivots in their order.
+// Each entry thus sees the same updates in the same order as with one pivot at
+// a time, and the later equations, independent of each other, can be shared
+// out.
 std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
                                                   const std::vector<std::int32_t>& reach) {
-  Eliminate(e, e, reach);
-  return 1;
+  constexpr std::int32_t kRun = 16;
+  const std::int32_t block_last = std::min(n_, e + kRun - 1);
+  std::int32_t pivots = 0;
+  for (std::int32_t p = e; p <= block_last; ++p) {
+    if (p > e && s_.Row(p).At(p) == 0.0) break;
+    console_.CheckMessages();
+    const ProfileRow& pivot_row = s_.Row(p);
+    const long double pivot = pivot_row.At(p);
+    const std::int32_t end = std::min(block_last, reach[static_cast<std::size_t>(p)]);
+    for (std::int32_t j = p + 1; j <= end; ++j) {
+      if (!UpdateRow(s_.Row(j), pivot_row, p, pivot)) common::Raise(common::ErrorNumber::Overflow);
+    }
+    ++pivots;
+  }
+  const std::int32_t last_pivot = e + pivots - 1;
+  const std::int32_t end = std::min(n_, reach[static_cast<std::size_t>(last_pivot)]);
+  const auto apply = [&](std::int32_t j) {
+    ProfileRow& row = s_.Row(j);
+    for (std::int32_t p = e; p <= last_pivot; ++p) {
+      const ProfileRow& pivot_row = s_.Row(p);
+      if (!UpdateRow(row, pivot_row, p, pivot_row.At(p))) return false;
+    }
+    return true;
+  };
+  bool finite = true;
+  if (team_) {
+    finite = team_->Run(block_last + 1, end, apply, [this] { console_.CheckMessages(); });
+  } else {
+    for (std::int32_t j = block_last + 1; j <= end && finite; ++j) {
+      finite = apply(j);
+      if ((j & 63) == 0) console_.CheckMessages();
+    }
+  }
+  if (!finite) common::Raise(common::ErrorNumber::Overflow);
+  return pivots;
 }
 
 }  // namespace analysis

@@ -23,6 +23,9 @@ struct Ranks {
 // whatever the setting.
 struct SolverOptions {
   int threads = 0;
+  // Systems of fewer unknowns are solved on the calling thread: below about
+  // this size the threads cost more than they bring.
+  int threaded_from = 1200;
 };
 
 // Reduces S (n equations, n unknowns) in place and returns the rank and the

@@ -1,0 +1,134 @@
+#include "analysis/row_update_team.h"
+
+#include <sched.h>
+
+#include <chrono>
+
+namespace analysis {
+
+namespace {
+
+// Rows per claim: enough to keep the shared counter cold, few enough that the
+// last chunks of a range spread evenly.
+constexpr std::int32_t kChunk = 4;
+// Polls of the range counter before a waiting worker sleeps.
+constexpr int kSpins = 4000;
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+int AvailableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  const unsigned cpus = std::thread::hardware_concurrency();
+  return cpus == 0 ? 1 : static_cast<int>(cpus);
+}
+
+RowUpdateTeam::RowUpdateTeam(int workers) {
+  threads_.reserve(static_cast<std::size_t>(workers));
+  for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { WorkerLoop(); });
+}
+
+RowUpdateTeam::~RowUpdateTeam() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void RowUpdateTeam::WaitForRange(std::uint64_t seen) {
+  for (int i = 0; i < kSpins; ++i) {
+    if (generation_.load(std::memory_order_acquire) != seen || quit_.load()) return;
+    Relax();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [&] { return generation_.load() != seen || quit_.load(); });
+}
+
+void RowUpdateTeam::WorkerLoop() {
+  std::uint64_t seen = 0;
+  for (;;) {
+    WaitForRange(seen);
+    if (quit_.load()) return;
+    seen = generation_.load(std::memory_order_acquire);
+    Work(nullptr);
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_all();
+    }
+  }
+}
+
+void RowUpdateTeam::Work(const std::function<void()>* poll) {
+  while (!stop_.load(std::memory_order_relaxed)) {
+    const std::int32_t lo = next_.fetch_add(kChunk, std::memory_order_relaxed);
+    if (lo > hi_) return;
+    const std::int32_t hi = std::min(hi_, lo + kChunk - 1);
+    try {
+      for (std::int32_t j = lo; j <= hi; ++j) {
+        if (!(*update_)(j)) failed_ = true;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+      stop_ = true;
+    }
+    if (poll != nullptr) (*poll)();
+  }
+}
+
+void RowUpdateTeam::WaitForWorkers(const std::function<void()>* poll) {
+  for (int i = 0; i < kSpins; ++i) {
+    if (busy_.load(std::memory_order_acquire) == 0) return;
+    Relax();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (busy_.load(std::memory_order_acquire) != 0) {
+    done_.wait_for(lock, std::chrono::milliseconds(2));
+    if (poll != nullptr) {
+      lock.unlock();
+      (*poll)();
+      lock.lock();
+    }
+  }
+}
+
+bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
+                        const std::function<bool(std::int32_t)>& update,
+                        const std::function<void()>& poll) {
+  if (hi < lo) return true;
+  update_ = &update;
+  hi_ = hi;
+  next_.store(lo, std::memory_order_relaxed);
+  failed_ = false;
+  stop_ = false;
+  error_ = nullptr;
+  busy_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_all();
+  try {
+    Work(&poll);
+    WaitForWorkers(&poll);
+  } catch (...) {
+    stop_ = true;  // the poll ended the run: let the workers leave the range
+    WaitForWorkers(nullptr);
+    throw;
+  }
+  if (error_) std::rethrow_exception(error_);
+  return !failed_.load();
+}
+
+}  // namespace analysis

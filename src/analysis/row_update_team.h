@@ -1,0 +1,60 @@
+#pragma once
+
+// Worker threads that share out independent row updates: the calling thread
+// hands out a range of rows and works on it too, the workers claim rows in
+// small chunks as they become free (the cores of one machine differ in speed,
+// so fixed shares would leave some idle). Between two ranges a worker spins a
+// short while and then sleeps, so that a busy machine is not kept busier.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace analysis {
+
+// The CPUs this process may run on (its affinity mask, so that taskset counts).
+int AvailableCpus();
+
+class RowUpdateTeam {
+ public:
+  explicit RowUpdateTeam(int workers);
+  // Stops and joins every worker.
+  ~RowUpdateTeam();
+  RowUpdateTeam(const RowUpdateTeam&) = delete;
+  RowUpdateTeam& operator=(const RowUpdateTeam&) = delete;
+
+  // Runs update(j) for every j in lo..hi, each once, over the workers and the
+  // calling thread, which calls poll() between its chunks and while it waits
+  // (at least every few milliseconds). Returns false when some update returned
+  // false. An exception from poll() or from an update stops the range, waits
+  // for the workers to leave it and passes on.
+  bool Run(std::int32_t lo, std::int32_t hi, const std::function<bool(std::int32_t)>& update,
+           const std::function<void()>& poll);
+
+ private:
+  void WorkerLoop();
+  void WaitForRange(std::uint64_t seen);
+  void Work(const std::function<void()>* poll);
+  void WaitForWorkers(const std::function<void()>* poll);
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> failed_{false};
+  std::atomic<int> busy_{0};
+  std::atomic<std::int32_t> next_{0};
+  std::int32_t hi_ = 0;
+  const std::function<bool(std::int32_t)>* update_ = nullptr;
+  std::exception_ptr error_;
+};
+
+}  // namespace analysis
