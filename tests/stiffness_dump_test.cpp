@@ -73,7 +73,7 @@ class Stiffness {
 
  private:
   float n_;
-  StructureStiffness dense_;
+  DenseStructureStiffness dense_;
   std::vector<std::int64_t> start_;
   std::vector<std::int32_t> column_;
   std::vector<double> value_;
