@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   support::QuietConsole console;
   analysis::FrameModel model;
-  analysis::StructureStiffness k;
+  analysis::DenseStructureStiffness k;
   {
     textio::TextFileTable files;
     files.OpenInput(analysis::kModelChannel, "model.spf");
