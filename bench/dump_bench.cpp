@@ -24,6 +24,7 @@
 #include "analysis/stiffness_dump.h"
 #include "bench_timing.h"
 #include "frame_model_text.h"
+#include "stiffness_rows.h"
 #include "support/fake_consoles.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
@@ -32,27 +33,6 @@ namespace {
 
 using analysis::kStiffnessDumpChannel;
 using analysis::kStiffnessDumpFile;
-
-// The assembled stiffness as compressed rows, taken from the dense table.
-struct StiffnessRows {
-  std::vector<std::int64_t> start;
-  std::vector<std::int32_t> column;
-  std::vector<double> value;
-  analysis::StiffnessRowsView view;
-
-  StiffnessRows(const analysis::GlobalStiffnessTable& k, std::int32_t last) : start(2, 0) {
-    for (std::int32_t a = 1; a <= last; ++a) {
-      const double* row = k.Row(a);
-      for (std::int32_t b = 1; b <= last; ++b) {
-        if (row[b] == 0) continue;
-        column.push_back(b);
-        value.push_back(row[b]);
-      }
-      start.push_back(static_cast<std::int64_t>(column.size()));
-    }
-    view = {last, start.data(), column.data(), value.data()};
-  }
-};
 
 // A plain write of `bytes` bytes from a buffer of 1 MiB, as the page cache takes it.
 void PlainWrite(std::uint64_t bytes) {
@@ -99,7 +79,7 @@ int main(int argc, char** argv) {
     files.CloseAll();
   }
   const float n = analysis::UnknownCount(model);
-  const StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
+  const bench::StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
   const int all = static_cast<int>(bench::AllowedCores().size());
   std::printf("%d nodes, n = %.0f, %zu stored entries\n", shape.Nodes(), static_cast<double>(n),
               rows.value.size());

@@ -1,0 +1,280 @@
+// The program from the typed name to the closed files, on generated frames of
+// 20, 500, 1,500 and 2,730 nodes (bench/frame_model_text.h):
+//   1. build/spframe in a fresh folder, the model's name on standard input (the
+//      stream console), pinned to 1 core, 2 cores and every allowed core: the
+//      median wall time and the largest peak resident memory of the runs;
+//   2. the phases called in this process, each timed on its own (medians);
+//   3. the solver alone on the 400-node frame (n = 2,400).
+// Options: --runs N (3), --sizes 20,500,1500,2730, --skip program,phases,solver.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/assembly.h"
+#include "analysis/channels.h"
+#include "analysis/displacement_report.h"
+#include "analysis/frame_model.h"
+#include "analysis/member_forces.h"
+#include "analysis/model_reader.h"
+#include "analysis/solver.h"
+#include "analysis/stiffness_dump.h"
+#include "analysis/system_preparation.h"
+#include "bench_timing.h"
+#include "frame_model_text.h"
+#include "stiffness_rows.h"
+#include "support/fake_consoles.h"
+#include "support/scratch_directory.h"
+#include "textio/text_file.h"
+
+namespace {
+
+using bench::FrameShape;
+using bench::Median;
+using bench::Seconds;
+
+struct Frame {
+  int nodes;
+  FrameShape shape;
+};
+
+// 20 = 2 x 2 columns over 5 floors; 500 = 5 x 5 x 20; 1,500 = 10 x 10 x 15;
+// 2,730 = 13 x 14 x 15, the largest the size limits allow.
+const Frame kFrames[] = {
+    {20, {1, 1, 4}}, {500, {4, 4, 19}}, {1500, {9, 9, 14}}, {2730, {12, 13, 14}}};
+const FrameShape kSolverFrame{4, 4, 15};  // 400 nodes, n = 2,400
+
+constexpr char kModelName[] = "model.spf";
+constexpr int kRowsDumpChannel = 6;  // the dump from rows, beside the program's own
+
+struct Options {
+  int runs = 3;
+  std::vector<int> sizes = {20, 500, 1500, 2730};
+  bool program = true, phases = true, solver = true;
+};
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+  return items;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i], value = argv[i + 1];
+    if (key == "--runs") {
+      o.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (key == "--sizes") {
+      o.sizes.clear();
+      for (const std::string& s : Split(value)) o.sizes.push_back(std::atoi(s.c_str()));
+    } else if (key == "--skip") {
+      for (const std::string& s : Split(value)) {
+        if (s == "program") o.program = false;
+        if (s == "phases") o.phases = false;
+        if (s == "solver") o.solver = false;
+      }
+    } else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--sizes 20,500,...] [--skip program,...]\n",
+                   argv[0]);
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
+// A fresh folder that holds only the model file, the working directory while it lives.
+struct Workspace {
+  support::ScratchDirectory scratch{"end-to-end"};
+  explicit Workspace(const std::string& model_text) {
+    std::ofstream(kModelName, std::ios::binary) << model_text;
+  }
+};
+
+struct ProgramRun {
+  double seconds = 0;
+  long peak_kib = 0;
+  bool ok = false;
+};
+
+// One run of the program pinned to `cores`, the name typed on standard input.
+ProgramRun RunProgram(const std::string& model_text, const std::vector<int>& cores) {
+  Workspace workspace(model_text);
+  std::ofstream("answer.txt", std::ios::binary) << kModelName << "\n";
+  ProgramRun run;
+  rusage usage{};
+  int status = 0;
+  run.seconds = Seconds([&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (const int c : cores) CPU_SET(c, &set);
+      sched_setaffinity(0, sizeof set, &set);
+      const int in = open("answer.txt", O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      execl(SPFRAME_BINARY, "spframe", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (child > 0) wait4(child, &status, 0, &usage);
+  });
+  run.peak_kib = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::filesystem::file_size(analysis::kReportFile) > 1000;
+  return run;
+}
+
+void ReportProgram(const Options& o, const Frame& frame, const std::string& text) {
+  const std::vector<int> all = bench::AllowedCores();
+  struct CoreSet {
+    std::string name;
+    std::vector<int> cores;
+  };
+  std::vector<CoreSet> sets = {{"1 core", {all[0]}}};
+  if (all.size() >= 2) sets.push_back({"2 cores", {all[0], all[1]}});
+  if (all.size() > 2) sets.push_back({std::to_string(all.size()) + " cores", all});
+  for (const CoreSet& set : sets) {
+    std::vector<double> seconds;
+    long peak = 0;
+    bool ok = true;
+    for (int r = 0; r < o.runs; ++r) {
+      const ProgramRun run = RunProgram(text, set.cores);
+      seconds.push_back(run.seconds);
+      peak = std::max(peak, run.peak_kib);
+      ok = ok && run.ok;
+    }
+    std::printf("  %5d nodes  %-9s %8.3f s  peak %7.1f MB%s\n", frame.nodes, set.name.c_str(),
+                Median(seconds), static_cast<double>(peak) / 1024.0, ok ? "" : "  (a run failed)");
+    std::fflush(stdout);
+  }
+}
+
+// The phases of one run as the main procedure orders them, each timed.
+struct PhaseTimes {
+  double read = 0, assembly = 0, dump = 0, rows_dump = 0, preparation = 0, solve = 0, reports = 0;
+};
+
+PhaseTimes RunPhases(const std::string& text, int workers) {
+  Workspace workspace(text);
+  support::QuietConsole console;
+  textio::TextFileTable files;
+  files.OpenInput(analysis::kModelChannel, kModelName);
+  files.ReadText(analysis::kModelChannel);
+  files.OpenOutput(analysis::kStiffnessDumpChannel, analysis::kStiffnessDumpFile);
+  files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
+  files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
+  files.OpenOutput(analysis::kReportChannel, analysis::kReportFile);
+  files.OpenOutput(kRowsDumpChannel, "fem-rows.txt");
+  PhaseTimes t;
+  analysis::FrameModel model;
+  t.read = Seconds([&] { analysis::ReadModel(files, model); });
+  const float n = analysis::UnknownCount(model);
+  analysis::AugmentedSystem s;
+  {
+    analysis::StructureStiffness k;
+    t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, console); });
+    t.dump = Seconds([&] {
+      analysis::DumpStiffness(k, n, files, console);
+      files.Close({analysis::kStiffnessDumpChannel});
+    });
+    const bench::StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
+    t.rows_dump = Seconds([&] {
+      analysis::WriteStiffnessDump(
+          rows.view, files, kRowsDumpChannel, [] {}, workers);
+      files.Close({kRowsDumpChannel});
+    });
+    t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console); });
+  }
+  t.solve = Seconds([&] { analysis::TestSolvability(analysis::Solve(s, n, console), console); });
+  t.reports = Seconds([&] {
+    analysis::ReportDisplacements(s, n, files, console);
+    analysis::ReportMemberForces(model, s, n, files, console);
+    files.CloseAll();
+  });
+  return t;
+}
+
+void ReportPhases(const Options& o, const Frame& frame, const std::string& text) {
+  const int workers = static_cast<int>(bench::AllowedCores().size());
+  std::vector<PhaseTimes> runs;
+  for (int r = 0; r < o.runs; ++r) runs.push_back(RunPhases(text, workers));
+  const auto median = [&](double PhaseTimes::*phase) {
+    std::vector<double> figures;
+    for (const PhaseTimes& t : runs) figures.push_back(t.*phase);
+    return Median(figures);
+  };
+  std::printf(
+      "  %5d nodes  read %.3f  assembly %.3f  dump %.3f (rows, %d threads: %.3f)  "
+      "preparation %.3f  solve %.3f  reports %.3f s\n",
+      frame.nodes, median(&PhaseTimes::read), median(&PhaseTimes::assembly),
+      median(&PhaseTimes::dump), workers, median(&PhaseTimes::rows_dump),
+      median(&PhaseTimes::preparation), median(&PhaseTimes::solve), median(&PhaseTimes::reports));
+  std::fflush(stdout);
+}
+
+// The solver alone on a prepared system, copied afresh for every run.
+void ReportSolver(const Options& o) {
+  Workspace workspace(bench::FrameModelText(kSolverFrame));
+  support::QuietConsole console;
+  textio::TextFileTable files;
+  files.OpenInput(analysis::kModelChannel, kModelName);
+  files.ReadText(analysis::kModelChannel);
+  files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
+  files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
+  analysis::FrameModel model;
+  analysis::ReadModel(files, model);
+  const float n = analysis::UnknownCount(model);
+  analysis::AugmentedSystem prepared;
+  {
+    analysis::StructureStiffness k;
+    analysis::AssembleStructure(model, k, files, console);
+    analysis::PrepareSystem(model, k, prepared, console);
+  }
+  std::vector<double> seconds;
+  for (int r = 0; r < o.runs; ++r) {
+    analysis::AugmentedSystem s = prepared;
+    seconds.push_back(Seconds([&] { analysis::Solve(s, n, console); }));
+  }
+  std::printf("  dense solver, n = %.0f: %.3f s\n", static_cast<double>(n), Median(seconds));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  std::printf("medians of %d runs; %zu cores allowed\n", o.runs, bench::AllowedCores().size());
+  if (o.program) {
+    std::printf("whole program (%s):\n", SPFRAME_BINARY);
+    for (const Frame& f : kFrames) {
+      if (std::find(o.sizes.begin(), o.sizes.end(), f.nodes) == o.sizes.end()) continue;
+      ReportProgram(o, f, bench::FrameModelText(f.shape));
+    }
+  }
+  if (o.phases) {
+    std::printf("phases in process:\n");
+    for (const Frame& f : kFrames) {
+      if (std::find(o.sizes.begin(), o.sizes.end(), f.nodes) == o.sizes.end()) continue;
+      ReportPhases(o, f, bench::FrameModelText(f.shape));
+    }
+  }
+  if (o.solver) {
+    std::printf("solver alone:\n");
+    ReportSolver(o);
+  }
+  return 0;
+}
