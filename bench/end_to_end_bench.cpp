@@ -24,6 +24,7 @@
 
 #include "analysis/assembly.h"
 #include "analysis/channels.h"
+#include "analysis/dense_solver.h"
 #include "analysis/displacement_report.h"
 #include "analysis/frame_model.h"
 #include "analysis/member_forces.h"
@@ -192,18 +193,21 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
       analysis::DumpStiffness(k, n, files, console);
       files.Close({analysis::kStiffnessDumpChannel});
     });
-    const bench::StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
+    const analysis::StiffnessRowsView rows =
+        bench::RowsOf(k.GlobalStiffness, analysis::SizeOf(n).last);
     t.rows_dump = Seconds([&] {
       analysis::WriteStiffnessDump(
-          rows.view, files, kRowsDumpChannel, [] {}, workers);
+          rows, files, kRowsDumpChannel, [] {}, workers);
       files.Close({kRowsDumpChannel});
     });
     t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console); });
   }
-  t.solve = Seconds([&] { analysis::TestSolvability(analysis::Solve(s, n, console), console); });
+  const analysis::SolverOptions options{workers};
+  t.solve =
+      Seconds([&] { analysis::TestSolvability(analysis::Solve(s, console, options), console); });
   t.reports = Seconds([&] {
-    analysis::ReportDisplacements(s, n, files, console);
-    analysis::ReportMemberForces(model, s, n, files, console);
+    analysis::ReportDisplacements(s, files, console);
+    analysis::ReportMemberForces(model, s, files, console);
     files.CloseAll();
   });
   return t;
@@ -227,9 +231,11 @@ void ReportPhases(const Options& o, const Frame& frame, const std::string& text)
   std::fflush(stdout);
 }
 
-// The solver alone on a prepared system, copied afresh for every run.
-void ReportSolver(const Options& o) {
-  Workspace workspace(bench::FrameModelText(kSolverFrame));
+// The system of a frame prepared through the phases, in the stiffness form K
+// (the program's sparse one or the dense reference).
+template <class K>
+analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
+  Workspace workspace(bench::FrameModelText(shape));
   support::QuietConsole console;
   textio::TextFileTable files;
   files.OpenInput(analysis::kModelChannel, kModelName);
@@ -238,19 +244,42 @@ void ReportSolver(const Options& o) {
   files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
-  const float n = analysis::UnknownCount(model);
-  analysis::AugmentedSystem prepared;
-  {
-    analysis::StructureStiffness k;
-    analysis::AssembleStructure(model, k, files, console);
-    analysis::PrepareSystem(model, k, prepared, console);
-  }
+  analysis::AugmentedSystem s;
+  K k;
+  analysis::AssembleStructure(model, k, files, console);
+  analysis::PrepareSystem(model, k, s, console);
+  return s;
+}
+
+// The median time of solve(s) on a fresh copy of `prepared` for every run.
+template <class Solve>
+double SolveSeconds(const Options& o, const analysis::AugmentedSystem& prepared, Solve&& solve) {
   std::vector<double> seconds;
   for (int r = 0; r < o.runs; ++r) {
     analysis::AugmentedSystem s = prepared;
-    seconds.push_back(Seconds([&] { analysis::Solve(s, n, console); }));
+    seconds.push_back(Seconds([&] { solve(s); }));
   }
-  std::printf("  dense solver, n = %.0f: %.3f s\n", static_cast<double>(n), Median(seconds));
+  return Median(seconds);
+}
+
+// The solver alone at n = 2,400: the dense reference against the profile solver
+// on 1 and every thread.
+void ReportSolver(const Options& o) {
+  support::QuietConsole console;
+  const double dense =
+      SolveSeconds(o, PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
+                   [&](analysis::AugmentedSystem& s) { analysis::SolveDense(s, console); });
+  const analysis::AugmentedSystem profile =
+      PreparedSystem<analysis::StructureStiffness>(kSolverFrame);
+  const int all = static_cast<int>(bench::AllowedCores().size());
+  std::printf("  n = %d: dense %.3f s\n", 6 * kSolverFrame.Nodes(), dense);
+  for (const int threads : {1, all}) {
+    const analysis::SolverOptions options{threads, 0};
+    const double seconds = SolveSeconds(
+        o, profile, [&](analysis::AugmentedSystem& s) { analysis::Solve(s, console, options); });
+    std::printf("  n = %d: profile, %d threads %.3f s (%.0fx faster)\n", 6 * kSolverFrame.Nodes(),
+                threads, seconds, dense / seconds);
+  }
 }
 
 }  // namespace
