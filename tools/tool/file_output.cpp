@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,10 @@ void WriteNewFile(const std::string& path, const std::string& bytes, bool force)
   const int fd = mkstemp(temp.data());
   if (fd < 0)
     throw InputError("cannot write into " + folder.string() + ": " + std::strerror(errno));
+  // mkstemp makes the file private; a written file gets the usual 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
