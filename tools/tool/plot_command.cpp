@@ -33,8 +33,8 @@ PlotView ViewOf(const std::string& name) {
 void SizeOf(const std::string& text, PlotPicture& picture) {
   int w = 0, h = 0;
   char rest = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 100 || h < 100 ||
-      w > 20000 || h > 20000) {
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 100 || h < 100 || w > 20000 ||
+      h > 20000) {
     throw UsageError("--size takes WIDTHxHEIGHT in pixels, 100 to 20000: " + text);
   }
   picture.width = w;

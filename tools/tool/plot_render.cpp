@@ -241,10 +241,10 @@ void PaintLegend(QPainter& p, const PlotScene& scene, const QPointF& at) {
   y += 22;
   entry(kFrameColour, "frame");
   if (scene.deformed) {
-    entry(kDeformedColour,
-          "deformed shape, scale " + Figure("%g", scene.scale) + " (largest translation " +
-              Figure("%.4g", scene.largest_translation) + " cm, node " +
-              std::to_string(scene.largest_translation_node) + ")");
+    entry(kDeformedColour, "deformed shape, scale " + Figure("%g", scene.scale) +
+                               " (largest translation " +
+                               Figure("%.4g", scene.largest_translation) + " cm, node " +
+                               std::to_string(scene.largest_translation_node) + ")");
   }
   if (scene.diagram != Diagram::None) {
     entry(kDiagramColour, std::string(DiagramName(scene.diagram)) + ", largest " +
@@ -265,8 +265,8 @@ void Paint(QPainter& p, const PlotScene& scene, const PlotPicture& picture) {
     const double w = body.width() / 2, h = body.height() / 2;
     const PlotView views[4] = {PlotView::Iso, PlotView::XY, PlotView::XZ, PlotView::YZ};
     for (int k = 0; k < 4; ++k) {
-      PaintView(p, scene, views[k], QRectF(body.left() + w * (k % 2), body.top() + h * (k / 2), w, h),
-                true);
+      PaintView(p, scene, views[k],
+                QRectF(body.left() + w * (k % 2), body.top() + h * (k / 2), w, h), true);
     }
   } else {
     PaintView(p, scene, picture.view, body, true);
@@ -298,7 +298,6 @@ std::array<double, 2> Project(PlotView view, const Point3& p) {
   }
   return {(p[0] + p[1]) * kCos30, p[2] + (p[1] - p[0]) / 2};
 }
-
 
 void EnsurePaintingApplication() {
   if (QGuiApplication::instance() != nullptr) return;

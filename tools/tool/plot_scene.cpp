@@ -72,8 +72,8 @@ void Diagrams(PlotScene& scene, const analysis::FrameModel& model, const Report&
   for (PlotMember& m : scene.members) {
     double at_i = 0, at_j = 0;
     std::size_t axis = 2;
-    DiagramValues(scene.diagram, report.members[static_cast<std::size_t>(m.number - 1)], at_i,
-                  at_j, axis);
+    DiagramValues(scene.diagram, report.members[static_cast<std::size_t>(m.number - 1)], at_i, at_j,
+                  axis);
     m.diagram_i = at_i;
     m.diagram_j = at_j;
     for (double v : {at_i, at_j}) {

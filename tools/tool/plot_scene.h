@@ -55,7 +55,7 @@ struct PlotScene {
   std::string title;
   std::vector<PlotNode> nodes;
   std::vector<PlotMember> members;
-  double size = 1;                 // the frame's largest extent (m), 1 for a single point
+  double size = 1;  // the frame's largest extent (m), 1 for a single point
   bool deformed = false;
   double scale = 0;                // deformation scale (m drawn per m moved)
   double largest_translation = 0;  // cm
