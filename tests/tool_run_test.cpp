@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -318,6 +321,61 @@ TEST(CheckCommand, ExitStatusFollowsTheWorstFinding) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("LF alone"), std::string::npos) << bad.out;
   EXPECT_EQ(support::RunTool(SPFRAME_TOOL_BINARY, {"check", "none.spf"}, work.Path()).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportCommand, CsvTablesAndJsonHoldTheRun) {
+  RunFolder folder(PortalReport());
+  const support::ToolRun csv = support::RunTool(
+      SPFRAME_TOOL_BINARY, {"export", "--csv", "-o", "tables"}, folder.work.Path());
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  struct Row {
+    const char* file;
+    const char* header;
+    long rows;
+  };
+  for (const Row& row :
+       {Row{"nodes.csv", "node,x [m],y [m],z [m]", 4},
+        Row{"members.csv", "member,node i,node j,end condition,section,angle [deg],length [m]", 3},
+        Row{"displacements.csv", "node,ux [cm],uy [cm],uz [cm],rx [rad],ry [rad],rz [rad]", 4},
+        Row{"member_forces.csv", "member,end,node,N [t],Qy [t],Qz [t],Mt [t m],My [t m],Mz [t m]",
+            6},
+        Row{"reactions.csv", "node,Fx [t],Fy [t],Fz [t],Mx [t m],My [t m],Mz [t m]", 2}}) {
+    SCOPED_TRACE(row.file);
+    const std::string text = support::FileBytes(folder.work.Path() / "tables" / row.file);
+    EXPECT_EQ(text.substr(0, text.find('\n')), row.header);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), row.rows + 1);
+  }
+  // Member 3 runs from node 4 to node 3: 4 m, and its end i carries N = 5.4602 t.
+  EXPECT_NE(
+      support::FileBytes(folder.work.Path() / "tables/members.csv").find("\n3,4,3,0000,1,0,4\n"),
+      std::string::npos);
+  EXPECT_NE(support::FileBytes(folder.work.Path() / "tables/member_forces.csv")
+                .find("\n3,i,4,5.4602,0,0.99426,0,-2.6015,0\n"),
+            std::string::npos);
+  const support::ToolRun again = support::RunTool(
+      SPFRAME_TOOL_BINARY, {"export", "--csv", "-o", "tables"}, folder.work.Path());
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("--force"), std::string::npos);
+
+  const support::ToolRun json =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"export", "--json"}, folder.work.Path());
+  ASSERT_EQ(json.status, 0) << json.err;
+  QJsonParseError error;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  const QJsonObject root = document.object();
+  EXPECT_EQ(root["nodes"].toArray().size(), 4);
+  EXPECT_EQ(root["members"].toArray().size(), 3);
+  EXPECT_EQ(root["member_forces"].toArray().size(), 6);
+  EXPECT_EQ(root["free_unknowns"].toArray().size(), 0);
+  const QJsonObject base = root["reactions"].toArray()[0].toObject();
+  EXPECT_EQ(base["node"].toInt(), 1);
+  EXPECT_DOUBLE_EQ(base["Fz"].toDouble(), 4.5398);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ std::string HelpText(const std::string& subcommand) {
        "  export [DIR]          nodes, members, results as CSV files or JSON\n"
        "  plot [DIR] -o FILE    picture of the frame (.svg, .png, .pdf)\n"
        "\n"
-       "DIR is the folder of a run (default: the current one); its model file is\n"
-       "found by its tag SPF when there is only one, or named with --model.\n"
+       "DIR is the folder of a run (default: the current one) or its model file; the\n"
+       "model in a folder is found by its tag SPF when there is only one, or named\n"
+       "with --model. The report is femkek.txt beside it, or named with --report.\n"
        "\n"
        "  -h, --help            show this help (or: spframe-tool SUBCOMMAND --help)\n"
        "  --version             show the version\n"
@@ -50,7 +51,7 @@ std::string HelpText(const std::string& subcommand) {
        "\n"
        "  --force               replace OUT if it exists\n"},
       {"reactions",
-       "Usage: spframe-tool reactions [--model NAME] [--csv] [DIR]\n"
+       "Usage: spframe-tool reactions [--model NAME] [--report FILE] [--csv] [DIR]\n"
        "\n"
        "From the model and the report femkek.txt of a finished run in DIR: the\n"
        "reactions of every support node in structure axes (Fx Fy Fz in t, Mx My Mz\n"
@@ -59,6 +60,7 @@ std::string HelpText(const std::string& subcommand) {
        "free unknowns (directions the report has no line for).\n"
        "\n"
        "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"
        "  --csv                 only the reactions, as CSV on stdout\n"},
       {"export",
        "Usage: spframe-tool export (--csv | --json) [-o PATH] [--force] [--model NAME] [DIR]\n"
@@ -72,7 +74,8 @@ std::string HelpText(const std::string& subcommand) {
        "  --json                one JSON document to the file PATH (default: stdout)\n"
        "  -o, --output PATH     where to write\n"
        "  --force               replace files that exist\n"
-       "  -m, --model NAME      the model file in DIR\n"},
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
       {"plot",
        "Usage: spframe-tool plot -o FILE [OPTIONS] [DIR]\n"
        "\n"
@@ -92,7 +95,8 @@ std::string HelpText(const std::string& subcommand) {
        "  --no-member-numbers   leave out the member numbers\n"
        "  --size WxH            picture size in pixels (default 1200x900)\n"
        "  --force               replace FILE if it exists\n"
-       "  -m, --model NAME      the model file in DIR\n"},
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

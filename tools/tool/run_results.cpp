@@ -9,7 +9,10 @@ namespace {
 
 RunFiles Locate(const Arguments& args) {
   if (args.positional.size() > 1) throw UsageError("one folder or model file at most");
-  return LocateRun(args.positional.empty() ? "." : args.positional.front(), args.Value("--model"));
+  RunFiles files =
+      LocateRun(args.positional.empty() ? "." : args.positional.front(), args.Value("--model"));
+  if (!args.Value("--report").empty()) files.report = args.Value("--report");
+  return files;
 }
 
 }  // namespace
@@ -17,6 +20,7 @@ RunFiles Locate(const Arguments& args) {
 void AddRunOptions(OptionSpec& spec) {
   spec.with_value.insert("--model");
   spec.aliases["-m"] = "--model";
+  spec.with_value.insert("--report");
 }
 
 RunResults LoadRun(const Arguments& args) {

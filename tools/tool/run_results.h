@@ -21,7 +21,8 @@ struct RunResults {
   Statics statics;
 };
 
-// The options every reading subcommand knows: --model NAME (-m).
+// The options every reading subcommand knows: --model NAME (-m) and
+// --report FILE (default: femkek.txt beside the model).
 void AddRunOptions(OptionSpec& spec);
 
 // The run named by the arguments (one positional DIR or model file at most).
