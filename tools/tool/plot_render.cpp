@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/leak_suppressions.h"
+
 namespace tool {
 namespace {
 

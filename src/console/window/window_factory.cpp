@@ -6,16 +6,9 @@
 #include <clocale>
 #include <string>
 
+#include "common/leak_suppressions.h"
 #include "console/window/window_console.h"
 #include "console/window/window_icon.h"
-
-// Fontconfig and D-Bus keep their caches to the end of the process; the leak checker
-// of a sanitizer build must not count them as leaks of the program.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-#endif
 
 namespace console {
 namespace {
