@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST_F(DebianPackage, ControlFieldsNameTheVersionTheSectionAndTheDependencies) {
   EXPECT_NE(Field("Description"), "");
 }
 
-TEST_F(DebianPackage, HoldsEveryFileWithItsModeAndItsBytes) {
+TEST_F(DebianPackage, HoldsEveryFileWithItsModeAndItsBytesAndNothingElse) {
   for (const Expected& file : ExpectedFiles()) {
     SCOPED_TRACE(file.path.string());
     const fs::path unpacked = Root() / file.path;
@@ -173,6 +174,14 @@ TEST_F(DebianPackage, HoldsEveryFileWithItsModeAndItsBytes) {
       EXPECT_TRUE(text.output == support::FileBytes(file.gzipped_of))
           << "does not unpack to " << file.gzipped_of;
     }
+  }
+  // Nothing else: no test program, no uncompressed second copy of a page.
+  std::set<fs::path> expected;
+  for (const Expected& file : ExpectedFiles()) expected.insert(file.path);
+  for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+    if (entry.is_directory()) continue;
+    const fs::path path = fs::relative(entry.path(), Root());
+    EXPECT_TRUE(expected.count(path) == 1) << "unexpected " << path;
   }
   EXPECT_TRUE(support::RunShell("gzip -dc " + Quoted(Root() / kDoc / "changelog.gz") +
                                 " | grep -q '^spframe (" + common::kVersion + ")'")
