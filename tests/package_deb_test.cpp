@@ -6,6 +6,7 @@
 // beside the other checks and must find no error.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -256,8 +257,11 @@ TEST_F(DebianPackage, LintianFindsNoError) {
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, lintian_)) > 0;)
     report.append(buffer, n);
-  pclose(lintian_);
+  // lintian exits with 1 when it finds an error, with 2 when it cannot check.
+  const int status = pclose(lintian_);
   lintian_ = nullptr;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                             << report;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
