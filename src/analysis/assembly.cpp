@@ -7,6 +7,8 @@
 #include "analysis/channels.h"
 #include "analysis/member_rotation.h"
 #include "analysis/member_stiffness.h"
+#include "analysis/row_update_team.h"
+#include "analysis/stiffness_dump.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "textio/number_text.h"
@@ -139,30 +141,13 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console) {
-  const textio::NumberPattern pattern(kStiffnessField);
+                   console::ConsoleWindow& console, int threads) {
   const SparseStiffness& table = k.GlobalStiffness;
-  const std::int32_t last = SizeOf(n).last;
-  assert(last <= table.Bound());
-  std::string zero;
-  pattern.Append(0.0, zero);
-  std::string line;
-  for (std::int32_t a = 1; a <= last; ++a) {
-    line.clear();
-    std::int64_t at = table.start()[a];
-    const std::int64_t end = table.start()[a + 1];
-    while (at < end && table.column()[at] < 1) ++at;
-    for (std::int32_t b = 1; b <= last; ++b) {
-      if (b > 1) line += ',';
-      if (at < end && table.column()[at] == b) {
-        pattern.Append(table.value()[at++], line, line.size());
-      } else {
-        line += zero;
-      }
-    }
-    files.WriteText(kStiffnessDumpChannel, line, true);
-    console.CheckMessages();
-  }
+  const StiffnessRowsView rows{SizeOf(n).last, table.start(), table.column(), table.value()};
+  assert(rows.last <= table.Bound());
+  WriteStiffnessDump(
+      rows, files, kStiffnessDumpChannel, [&console] { console.CheckMessages(); },
+      threads > 0 ? threads : AvailableCpus());
 }
 
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,

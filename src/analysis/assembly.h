@@ -53,10 +53,12 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
                        textio::TextFileTable& files, console::ConsoleWindow& console);
 
 // Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
-// pattern kStiffnessField with "," between, formatting every value: the plain
-// form of the dump, against which WriteStiffnessDump is checked.
+// pattern kStiffnessField with "," between. From the sparse form the rows go to
+// WriteStiffnessDump on `threads` threads (0: one per CPU the process may run
+// on); the dense form formats every value on the calling thread: the plain form
+// of the dump, against which WriteStiffnessDump is checked.
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console);
+                   console::ConsoleWindow& console, int threads = 0);
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console);
 

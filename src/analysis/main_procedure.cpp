@@ -50,14 +50,23 @@ void OpenOutputFiles(textio::TextFileTable& files) {
   files.OpenOutput(kReportChannel, kReportFile);
 }
 
-// Assembly, dump and system preparation with the stiffness held in one form.
-// GlobalStiffness is released once it has been copied into the system.
-template <class Stiffness>
-void FormSystem(const FrameModel& model, textio::TextFileTable& files,
-                console::ConsoleWindow& console, AugmentedSystem& s) {
-  Stiffness k;
-  AssembleStructure(model, k, files, console);  // closes the two work files
-  DumpStiffness(k, UnknownCount(model), files, console);
+// Assembly, dump and system preparation with the stiffness held in the form
+// the options ask for. GlobalStiffness is released once it has been copied into
+// the system.
+void FormSystem(const FrameModel& model, const AnalysisOptions& options,
+                textio::TextFileTable& files, console::ConsoleWindow& console,
+                AugmentedSystem& s) {
+  const float n = UnknownCount(model);
+  if (options.dense) {
+    DenseStructureStiffness k;
+    AssembleStructure(model, k, files, console);  // closes the two work files
+    DumpStiffness(k, n, files, console);
+    PrepareSystem(model, k, s, console);
+    return;
+  }
+  StructureStiffness k;
+  AssembleStructure(model, k, files, console);
+  DumpStiffness(k, n, files, console, options.solver.threads);
   PrepareSystem(model, k, s, console);
 }
 
@@ -67,11 +76,7 @@ void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console,
   FrameModel model;
   ReadModel(files, model);
   AugmentedSystem s;
-  if (options.dense) {
-    FormSystem<DenseStructureStiffness>(model, files, console, s);
-  } else {
-    FormSystem<StructureStiffness>(model, files, console, s);
-  }
+  FormSystem(model, options, files, console, s);
   const Ranks ranks = Solve(s, console, options.solver);
   TestSolvability(ranks, console);
   ReportDisplacements(s, files, console);

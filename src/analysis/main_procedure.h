@@ -9,8 +9,9 @@
 namespace analysis {
 
 // How the phases keep their tables: `dense` holds the structure stiffness and
-// the system with every entry stored (the reference form, for tests and
-// benchmarks); otherwise both are kept by their profiles.
+// the system with every entry stored and dumps it value by value (the
+// reference form, for tests and benchmarks); otherwise both are kept by their
+// profiles, and solver.threads also sets the threads of the dump.
 struct AnalysisOptions {
   bool dense = false;
   SolverOptions solver;
