@@ -93,7 +93,7 @@ void ExpectSameAsDense(AugmentedSystem dense, const AugmentedSystem& profile) {
   for (const int threads : kThreadCounts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     AugmentedSystem s = profile;
-    const Outcome got = Run(s, SolverOptions{threads, 0});
+    const Outcome got = Run(s, SolverOptions{threads, 0, 0});
     ASSERT_EQ(got.error, want.error);
     if (want.error) continue;
     EXPECT_EQ(got.ranks.rank, want.ranks.rank);
@@ -273,6 +273,31 @@ TEST(ProfileSolver, SparseIntegerSystemsGiveTheDenseBitsAndErrors) {
   }
 }
 
+// The user closes the console at its second look at the window events, about
+// 10 ms into the solve.
+class ClosingConsole : public support::QuietConsole {
+ protected:
+  void ProcessMessages() override {
+    if (++looks_ == 2) common::EndRun();
+  }
+
+ private:
+  int looks_ = 0;
+};
+
+// Closing the console while the workers update rows ends the solve: the workers
+// leave their rows and are joined, and the end of the run passes on.
+TEST(ProfileSolver, ClosingTheConsoleStopsTheWorkers) {
+  for (const int threads : kThreadCounts) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    AugmentedSystem s;
+    s.CreateProfile(2000);
+    Fill(BandedPositiveDefinite(2000, 60, false, 7), s);
+    ClosingConsole console;
+    EXPECT_THROW(Solve(s, console, SolverOptions{threads, 0, 0}), common::EndOfRun);
+  }
+}
+
 // Builds the system of a generated building through the phases, once with the
 // stiffness and system by profile and once dense.
 void PrepareBuilding(const bench::FrameShape& shape, bool dense, AugmentedSystem& s) {
@@ -363,6 +388,7 @@ TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
       AnalysisOptions profile;
       profile.solver.threads = threads;
       profile.solver.threaded_from = 0;
+      profile.solver.shared_from_updates = 0;
       const ProgramRun got = RunProgram(models[m], profile);
       EXPECT_EQ(got.files, want.files);
       EXPECT_EQ(got.calls, want.calls);

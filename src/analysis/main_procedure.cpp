@@ -54,8 +54,7 @@ void OpenOutputFiles(textio::TextFileTable& files) {
 // the options ask for. GlobalStiffness is released once it has been copied into
 // the system.
 void FormSystem(const FrameModel& model, const AnalysisOptions& options,
-                textio::TextFileTable& files, console::ConsoleWindow& console,
-                AugmentedSystem& s) {
+                textio::TextFileTable& files, console::ConsoleWindow& console, AugmentedSystem& s) {
   const float n = UnknownCount(model);
   if (options.dense) {
     DenseStructureStiffness k;

@@ -12,23 +12,28 @@ namespace analysis {
 
 namespace {
 
-// Whether none of values[0..count) is an infinity or NaN: the exponent bits of
-// each are not all ones. Checked after the row's update rather than at every
-// store; an overflow ends the run either way.
+// Whether none of values[0..count) is an infinity or NaN, whose exponent bits
+// are all ones. Four counts keep the loop free of one long chain.
 bool AllFinite(const double* values, std::int32_t count) {
   constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-  std::uint64_t worst = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
+  const auto non_finite = [&](std::int32_t i) -> std::uint64_t {
     std::uint64_t bits;
     std::memcpy(&bits, values + i, sizeof bits);
-    worst = std::max(worst, bits & ~(std::uint64_t{1} << 63));
+    return (~bits & kExponent) == 0 ? 1 : 0;
+  };
+  std::uint64_t seen[4] = {0, 0, 0, 0};
+  std::int32_t i = 0;
+  for (; i + 3 < count; i += 4) {
+    for (int k = 0; k < 4; ++k) seen[k] |= non_finite(i + k);
   }
-  return worst < kExponent;
+  for (; i < count; ++i) seen[0] |= non_finite(i);
+  return (seen[0] | seen[1] | seen[2] | seen[3]) == 0;
 }
 
 }  // namespace
 
-bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot) {
+bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u,
+                     long double pivot) {
   if (u < row.first || u > row.last) return true;
   const double f = static_cast<double>(static_cast<long double>(row.Cell(u)) / pivot);
   if (!std::isfinite(f)) return false;
@@ -43,12 +48,23 @@ bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, lon
     target[i] = static_cast<double>(static_cast<long double>(target[i]) - factor * source[i]);
   }
   row.rhs = static_cast<double>(static_cast<long double>(row.rhs) - factor * pivot_row.rhs);
-  return AllFinite(target, count) && std::isfinite(row.rhs);
+  return true;
+}
+
+bool RowIsFinite(const ProfileRow& row) {
+  return AllFinite(row.values, row.last - row.first + 1) && std::isfinite(row.rhs);
+}
+
+bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot) {
+  return UpdateRowValues(row, pivot_row, u, pivot) && RowIsFinite(row);
 }
 
 ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console,
                                const SolverOptions& options)
-    : s_(s), console_(console), n_(s.Size().last) {
+    : s_(s),
+      console_(console),
+      n_(s.Size().last),
+      shared_from_updates_(options.shared_from_updates) {
   const int cpus = AvailableCpus();
   const int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
   if (threads > 1 && n_ >= options.threaded_from) {
@@ -92,9 +108,14 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
     const long double pivot = pivot_row.At(p);
     const std::int32_t end = std::min(block_last, reach[static_cast<std::size_t>(p)]);
     for (std::int32_t j = p + 1; j <= end; ++j) {
-      if (!UpdateRow(s_.Row(j), pivot_row, p, pivot)) common::Raise(common::ErrorNumber::Overflow);
+      if (!UpdateRowValues(s_.Row(j), pivot_row, p, pivot)) {
+        common::Raise(common::ErrorNumber::Overflow);
+      }
     }
     ++pivots;
+  }
+  for (std::int32_t j = e + 1; j <= block_last; ++j) {
+    if (!RowIsFinite(s_.Row(j))) common::Raise(common::ErrorNumber::Overflow);
   }
   const std::int32_t last_pivot = e + pivots - 1;
   const std::int32_t end = std::min(n_, reach[static_cast<std::size_t>(last_pivot)]);
@@ -102,12 +123,14 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
     ProfileRow& row = s_.Row(j);
     for (std::int32_t p = e; p <= last_pivot; ++p) {
       const ProfileRow& pivot_row = s_.Row(p);
-      if (!UpdateRow(row, pivot_row, p, pivot_row.At(p))) return false;
+      if (!UpdateRowValues(row, pivot_row, p, pivot_row.At(p))) return false;
     }
-    return true;
+    return RowIsFinite(row);
   };
+  const std::int64_t updates =
+      std::int64_t{end - block_last} * pivots * (s_.Row(last_pivot).last - last_pivot + 1);
   bool finite = true;
-  if (team_) {
+  if (team_ && updates >= shared_from_updates_) {
     finite = team_->Run(block_last + 1, end, apply, [this] { console_.CheckMessages(); });
   } else {
     for (std::int32_t j = block_last + 1; j <= end && finite; ++j) {

@@ -40,12 +40,20 @@ class ProfileUpdates {
   AugmentedSystem& s_;
   console::ConsoleWindow& console_;
   std::int32_t n_;
+  std::int64_t shared_from_updates_;
   std::unique_ptr<RowUpdateTeam> team_;
 };
 
 // Updates `row` with the pivot equation `pivot_row` for unknown u (pivot =
 // S(u, e), not zero); a row whose profile does not hold u is left as it is.
-// Returns false when a stored value overflowed (the caller raises 6).
+// Returns false when the factor overflowed. A stored value that overflows is an
+// infinity and stays one (or a NaN) through every later update, so it may be
+// looked for once after several updates: RowIsFinite.
+bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u,
+                     long double pivot);
+// Whether every stored value of the row, right-hand side included, is finite.
+bool RowIsFinite(const ProfileRow& row);
+// UpdateRowValues, then RowIsFinite: false when the caller must raise 6.
 bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot);
 
 }  // namespace analysis

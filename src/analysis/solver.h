@@ -26,6 +26,10 @@ struct SolverOptions {
   // Systems of fewer unknowns are solved on the calling thread: below about
   // this size the threads cost more than they bring.
   int threaded_from = 1200;
+  // A block of pivots is shared out only when its updates of later equations
+  // come to at least this many entries (about a millisecond of work): below, the
+  // wake-up of the workers costs more than it brings.
+  std::int64_t shared_from_updates = std::int64_t{1} << 20;
 };
 
 // Reduces S (n equations, n unknowns) in place and returns the rank and the
