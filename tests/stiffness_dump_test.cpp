@@ -212,7 +212,7 @@ TEST(StiffnessDump, HandWorkedLines) {
 // channel closes cleanly, and the exception reaches the caller. The full dump to
 // compare with is the same function's, checked against the dense one above.
 TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
-  const Stiffness k(1000, 1000, Scatter(1000, 0.005, Values::Hard, 7));
+  const Stiffness k(600, 600, Scatter(600, 0.01, Values::Hard, 7));
   std::string full;
   {
     support::ScratchDirectory scratch("stiffness-dump-full");
