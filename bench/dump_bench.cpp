@@ -23,10 +23,10 @@
 #include "analysis/model_reader.h"
 #include "analysis/stiffness_dump.h"
 #include "bench_timing.h"
+#include "bench_workspace.h"
 #include "frame_model_text.h"
 #include "stiffness_rows.h"
 #include "support/fake_consoles.h"
-#include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -62,18 +62,14 @@ int main(int argc, char** argv) {
     shape = {std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
     if (argc >= 5) runs = std::max(1, std::atoi(argv[4]));
   }
-  support::ScratchDirectory scratch("dump-bench");
-  std::ofstream("model.spf", std::ios::binary) << bench::FrameModelText(shape);
+  const bench::Workspace workspace("dump-bench", bench::FrameModelText(shape));
 
   support::QuietConsole console;
   analysis::FrameModel model;
   analysis::DenseStructureStiffness k;
   {
     textio::TextFileTable files;
-    files.OpenInput(analysis::kModelChannel, "model.spf");
-    files.ReadText(analysis::kModelChannel);
-    files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
-    files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
+    bench::OpenModelAndWorkFiles(files);
     analysis::ReadModel(files, model);
     analysis::AssembleStructure(model, k, files, console);
     files.CloseAll();

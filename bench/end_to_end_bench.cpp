@@ -33,10 +33,10 @@
 #include "analysis/stiffness_dump.h"
 #include "analysis/system_preparation.h"
 #include "bench_timing.h"
+#include "bench_workspace.h"
 #include "frame_model_text.h"
 #include "stiffness_rows.h"
 #include "support/fake_consoles.h"
-#include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -56,8 +56,10 @@ const Frame kFrames[] = {
     {20, {1, 1, 4}}, {500, {4, 4, 19}}, {1500, {9, 9, 14}}, {2730, {12, 13, 14}}};
 const FrameShape kSolverFrame{4, 4, 15};  // 400 nodes, n = 2,400
 
-constexpr char kModelName[] = "model.spf";
+using bench::kModelName;
+using bench::Workspace;
 constexpr int kRowsDumpChannel = 6;  // the dump from rows, beside the program's own
+constexpr char kRowsDumpFile[] = "fem-rows.txt";
 
 struct Options {
   int runs = 3;
@@ -96,14 +98,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// A fresh folder that holds only the model file, the working directory while it lives.
-struct Workspace {
-  support::ScratchDirectory scratch{"end-to-end"};
-  explicit Workspace(const std::string& model_text) {
-    std::ofstream(kModelName, std::ios::binary) << model_text;
-  }
-};
-
 struct ProgramRun {
   double seconds = 0;
   long peak_kib = 0;
@@ -112,7 +106,7 @@ struct ProgramRun {
 
 // One run of the program pinned to `cores`, the name typed on standard input.
 ProgramRun RunProgram(const std::string& model_text, const std::vector<int>& cores) {
-  Workspace workspace(model_text);
+  const Workspace workspace("end-to-end", model_text);
   std::ofstream("answer.txt", std::ios::binary) << kModelName << "\n";
   ProgramRun run;
   rusage usage{};
@@ -171,16 +165,13 @@ struct PhaseTimes {
 };
 
 PhaseTimes RunPhases(const std::string& text, int workers) {
-  Workspace workspace(text);
+  const Workspace workspace("end-to-end", text);
   support::QuietConsole console;
   textio::TextFileTable files;
-  files.OpenInput(analysis::kModelChannel, kModelName);
-  files.ReadText(analysis::kModelChannel);
+  bench::OpenModelAndWorkFiles(files);
   files.OpenOutput(analysis::kStiffnessDumpChannel, analysis::kStiffnessDumpFile);
-  files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
-  files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
   files.OpenOutput(analysis::kReportChannel, analysis::kReportFile);
-  files.OpenOutput(kRowsDumpChannel, "fem-rows.txt");
+  files.OpenOutput(kRowsDumpChannel, kRowsDumpFile);
   PhaseTimes t;
   analysis::FrameModel model;
   t.read = Seconds([&] { analysis::ReadModel(files, model); });
@@ -210,6 +201,10 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
     analysis::ReportMemberForces(model, s, files, console);
     files.CloseAll();
   });
+  if (std::filesystem::file_size(analysis::kStiffnessDumpFile) !=
+      std::filesystem::file_size(kRowsDumpFile)) {
+    std::printf("  the two dumps differ in size\n");
+  }
   return t;
 }
 
@@ -235,13 +230,10 @@ void ReportPhases(const Options& o, const Frame& frame, const std::string& text)
 // (the program's sparse one or the dense reference).
 template <class K>
 analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
-  Workspace workspace(bench::FrameModelText(shape));
+  const Workspace workspace("end-to-end", bench::FrameModelText(shape));
   support::QuietConsole console;
   textio::TextFileTable files;
-  files.OpenInput(analysis::kModelChannel, kModelName);
-  files.ReadText(analysis::kModelChannel);
-  files.OpenOutput(analysis::kMemberStiffnessChannel, analysis::kMemberStiffnessFile);
-  files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
+  bench::OpenModelAndWorkFiles(files);
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
   analysis::AugmentedSystem s;
