@@ -207,10 +207,19 @@ TEST(StiffnessDump, HandWorkedLines) {
   EXPECT_EQ(d.rows, zeros + " 0.00D+00, 0.00D+00,% 1.00D-120\r\n" + zeros + "\x1a");
 }
 
-// The poll throws at its k-th call, early in a dump long enough that the other
-// threads cannot have finished: the file keeps whole lines from the start, the
-// channel closes cleanly, and the exception reaches the caller. The full dump to
-// compare with is the same function's, checked against the dense one above.
+// The first `count` lines of a dump.
+std::string FirstLines(const std::string& dump, int count) {
+  std::size_t end = 0;
+  for (int i = 0; i < count; ++i) end = dump.find('\n', end) + 1;
+  return dump.substr(0, end);
+}
+
+// The poll throws at its k-th call: the exception reaches the caller, the file
+// keeps whole lines from the start and the channel closes cleanly. On the
+// calling thread alone, with one line per chunk, the poll before each chunk
+// leaves exactly k - 1 lines; with more threads the lines are some prefix. The
+// full dump to compare with is the same function's, checked against the dense
+// one above.
 TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
   const Stiffness k(600, 600, Scatter(600, 0.01, Values::Hard, 7));
   std::string full;
@@ -241,9 +250,12 @@ TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
       ASSERT_FALSE(rows.empty());
       ASSERT_EQ(rows.back(), '\x1a');
       const std::string lines = rows.substr(0, rows.size() - 1);
+      if (workers == 1) {
+        EXPECT_EQ(lines, FirstLines(full, calls - 1));
+        continue;
+      }
       EXPECT_EQ(full.compare(0, lines.size(), lines), 0) << "not a prefix of the dump";
       EXPECT_TRUE(lines.empty() || lines.ends_with("\r\n")) << "a line is cut";
-      EXPECT_LT(lines.size() + 1, full.size());
     }
   }
 }

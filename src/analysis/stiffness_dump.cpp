@@ -268,7 +268,9 @@ void WriteChunks(ChunkWriter& chunks, const Layout& layout, const std::function<
   std::vector<std::vector<char>> buffers(threads, std::vector<char>(layout.largest_chunk));
   std::vector<std::string> texts(threads, std::string(textio::kMaxNumberText, '\0'));
   WorkerTeam team(chunks, buffers, texts);
-  while (chunks.WriteNext(buffers[0], texts[0])) poll();
+  do {
+    poll();
+  } while (chunks.WriteNext(buffers[0], texts[0]));
   team.Wait(poll);
 }
 
