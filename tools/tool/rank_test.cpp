@@ -2,6 +2,7 @@
 
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
+#include <Eigen/SparseCholesky>
 #include <Eigen/SparseQR>
 #include <cmath>
 
@@ -61,6 +62,18 @@ FreeDirection Direction(std::int32_t dof, bool no_stiffness, bool loaded) {
   return FreeDirection{dof / 6 + 1, static_cast<int>(dof % 6), no_stiffness, loaded};
 }
 
+// The quick answer for the common case: a sparse LDL^T in a fill-reducing order
+// whose every pivot of the unit-diagonal matrix stays clear of zero. Any doubt
+// leaves the answer to the QR in the order of the unknowns, which also names
+// the free directions.
+bool HasFullRank(const SparseMatrix& k) {
+  if (k.rows() == 0) return true;
+  Eigen::SimplicialLDLT<SparseMatrix> ldlt(k);
+  if (ldlt.info() != Eigen::Success) return false;
+  const Eigen::VectorXd d = ldlt.vectorD();
+  return d.minCoeff() > kPivotThreshold;
+}
+
 }  // namespace
 
 RankResult TestRank(const analysis::FrameModel& model) {
@@ -108,6 +121,8 @@ RankResult TestRank(const analysis::FrameModel& model) {
   SparseMatrix a(size, size + 1);
   a.setFromTriplets(scaled.begin(), scaled.end());
   a.makeCompressed();
+  result.rank = static_cast<std::int32_t>(size);
+  if (HasFullRank(a.leftCols(size))) return result;  // no mechanism: loads always consistent
   Eigen::SparseQR<SparseMatrix, Eigen::NaturalOrdering<int>> qr;
   qr.setPivotThreshold(kPivotThreshold);
   qr.compute(a);
