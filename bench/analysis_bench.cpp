@@ -20,18 +20,6 @@
 
 namespace {
 
-// Answers the prompt with the model's name once; a second prompt ends the run.
-class ScriptedConsole : public support::QuietConsole {
- public:
-  std::string ReadLine() override {
-    if (asked_++ > 0) common::EndRun();
-    return "model.spf";
-  }
-
- private:
-  int asked_ = 0;
-};
-
 bench::FrameShape ShapeOf(const benchmark::State& state) {
   bench::FrameShape shape;
   shape.bays_x = static_cast<int>(state.range(0));
@@ -66,7 +54,7 @@ void BM_WholeRun(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     workspace.Reset();
-    ScriptedConsole console;
+    support::ModelNameConsole console;
     state.ResumeTiming();
     analysis::RunMainProcedure(console);
   }
@@ -77,7 +65,7 @@ void BM_WholeRun(benchmark::State& state) {
 void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s) {
   Workspace workspace(bench::FrameModelText(shape));
   textio::TextFileTable files;
-  ScriptedConsole console;
+  support::ModelNameConsole console;
   files.OpenInput(1, "model.spf");
   files.ReadText(1);
   files.OpenOutput(2, "fem.txt");
@@ -96,7 +84,7 @@ void BM_Solve(benchmark::State& state) {
   const bench::FrameShape shape = ShapeOf(state);
   analysis::AugmentedSystem prepared;
   PrepareOnce(shape, prepared);
-  ScriptedConsole console;
+  support::ModelNameConsole console;
   for (auto _ : state) {
     state.PauseTiming();
     analysis::AugmentedSystem s = prepared;

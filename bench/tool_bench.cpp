@@ -25,17 +25,6 @@
 
 namespace {
 
-class ScriptedConsole : public support::QuietConsole {
- public:
-  std::string ReadLine() override {
-    if (asked_++ > 0) common::EndRun();
-    return "model.spf";
-  }
-
- private:
-  int asked_ = 0;
-};
-
 // A folder holding the model and the files of its run, kept for the process.
 struct FinishedRun {
   std::unique_ptr<support::ScratchDirectory> folder;
@@ -57,7 +46,7 @@ const FinishedRun& RunOf(int bays_x, int bays_y, int storeys) {
   const auto previous = std::filesystem::current_path();
   run.folder = std::make_unique<support::ScratchDirectory>("tool-bench-" + key);
   std::ofstream(run.folder->Path() / "model.spf", std::ios::binary) << bench::FrameModelText(shape);
-  ScriptedConsole console;
+  support::ModelNameConsole console;
   analysis::RunMainProcedure(console);
   run.model = (run.folder->Path() / "model.spf").string();
   run.report = (run.folder->Path() / "femkek.txt").string();

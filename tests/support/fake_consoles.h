@@ -25,6 +25,19 @@ class QuietConsole : public console::ConsoleWindow {
   void CloseConsole() override {}
 };
 
+// Answers the prompt with "model.spf" once; a second prompt ends the run. For
+// benchmarks that run the whole program on a model of that name.
+class ModelNameConsole : public QuietConsole {
+ public:
+  std::string ReadLine() override {
+    if (asked_++ > 0) common::EndRun();
+    return "model.spf";
+  }
+
+ private:
+  int asked_ = 0;
+};
+
 // One message box as a RecordingConsole saw it.
 struct Message {
   std::string caption;

@@ -224,7 +224,8 @@ void CheckText(const NormalizedText& text, std::vector<Finding>& findings) {
   if (text.lf_only_lines > 0) {
     findings.push_back({Severity::Error, text.first_lf_only, 0,
                         "lines end with LF alone (" + std::to_string(text.lf_only_lines) +
-                            " lines): the run needs CR LF and rejects the tag; "
+                            (text.lf_only_lines == 1 ? " line" : " lines") +
+                            "): the run needs CR LF and rejects the tag; "
                             "`spframe-tool convert` writes CR LF"});
   }
   if (text.had_bom) {

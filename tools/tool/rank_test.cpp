@@ -1,8 +1,8 @@
 #include "tool/rank_test.h"
 
 #include <Eigen/OrderingMethods>
-#include <Eigen/SparseCore>
 #include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 #include <Eigen/SparseQR>
 #include <cmath>
 

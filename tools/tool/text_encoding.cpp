@@ -1,5 +1,6 @@
 #include "tool/text_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,22 +44,32 @@ std::string CrLfLines(std::string_view text, NormalizedText& out) {
   return lines;
 }
 
-// UTF-8 to CP932, one character at a time past each one CP932 cannot hold.
-std::string Utf8ToCp932(std::string_view utf8, std::vector<UnmappableCharacter>& unmappable) {
-  common::IconvConverter converter("CP932", "UTF-8");
+// Converts the whole of `text`; where the converter stops, `skip(at, out)`
+// handles the bytes at offset `at` and returns how many it passed over.
+template <class Skip>
+std::string ConvertAll(const char* to, const char* from, std::string_view text, Skip skip) {
+  common::IconvConverter converter(to, from);
   std::string out;
-  const char* in = utf8.data();
-  std::size_t left = utf8.size();
+  const char* in = text.data();
+  std::size_t left = text.size();
   while (left > 0) {
     if (converter.Convert(in, left, out) == 0) break;
-    const std::size_t at = static_cast<std::size_t>(in - utf8.data());
-    std::size_t length = Utf8Length(static_cast<unsigned char>(*in));
-    if (length == 0 || length > left) length = 1;
-    unmappable.push_back({LineOf(utf8, at), std::string(in, length)});
-    in += length;
-    left -= length;
+    const std::size_t passed =
+        std::min(left, skip(static_cast<std::size_t>(in - text.data()), out));
+    in += passed;
+    left -= passed;
   }
   return out;
+}
+
+// UTF-8 to CP932, one character at a time past each one CP932 cannot hold.
+std::string Utf8ToCp932(std::string_view utf8, std::vector<UnmappableCharacter>& unmappable) {
+  return ConvertAll("CP932", "UTF-8", utf8, [&](std::size_t at, std::string&) {
+    std::size_t length = Utf8Length(static_cast<unsigned char>(utf8[at]));
+    if (length == 0 || at + length > utf8.size()) length = 1;
+    unmappable.push_back({LineOf(utf8, at), std::string(utf8.substr(at, length))});
+    return length;
+  });
 }
 
 }  // namespace
@@ -101,19 +112,12 @@ NormalizedText NormalizeText(std::string_view bytes) {
 }
 
 std::string ToUtf8(std::string_view cp932) {
-  common::IconvConverter converter("UTF-8", "CP932");
-  std::string out;
-  const char* in = cp932.data();
-  std::size_t left = cp932.size();
-  while (left > 0) {
-    if (converter.Convert(in, left, out) == 0) break;
+  return ConvertAll("UTF-8", "CP932", cp932, [&](std::size_t at, std::string& out) {
     char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(*in));
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(cp932[at]));
     out += escaped;
-    ++in;
-    --left;
-  }
-  return out;
+    return std::size_t{1};
+  });
 }
 
 std::size_t LineOf(std::string_view text, std::size_t position) {
