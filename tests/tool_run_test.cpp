@@ -379,3 +379,24 @@ TEST(ExportCommand, CsvTablesAndJsonHoldTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportReader, LfLineEndsAndAMissingClosingByteReadTheSame) {
+  const analysis::FrameModel model = tool::LoadModel((kExamples / "portal.spf").string());
+  const std::string crlf = PortalReport();
+  std::string lf;
+  for (char c : crlf.substr(0, crlf.size() - 1)) {  // without the closing 1A
+    if (c != '\r') lf += c;
+  }
+  const tool::Report a = tool::ReadReport(crlf, model, "crlf");
+  const tool::Report b = tool::ReadReport(lf, model, "lf");
+  EXPECT_EQ(a.displacement, b.displacement);
+  ASSERT_EQ(b.members.size(), 3u);
+  // Member 2, end j, at node 3: My = 1.3755 t m.
+  EXPECT_EQ(b.members[1].node_j, 3.0f);
+  EXPECT_DOUBLE_EQ(b.members[1].end[1][4], 1.3755);
+  EXPECT_DOUBLE_EQ(b.displacement[1][0], 0.24453);
+}
+
+}  // namespace

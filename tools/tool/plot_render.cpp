@@ -20,6 +20,10 @@ namespace {
 
 constexpr double kCos30 = 0.86602540378443865;
 
+// Qt's PNG quality: 70 asks zlib for a lighter compression than its default,
+// which took a fifth of the time of a 2,730-node picture; the file grows a little.
+constexpr int kPngQuality = 70;
+
 const char* ViewName(PlotView view) {
   switch (view) {
     case PlotView::Iso:
@@ -329,7 +333,7 @@ QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
         QPainter painter(&image);
         Paint(painter, scene, picture);
       }
-      image.save(&buffer, "PNG");
+      image.save(&buffer, "PNG", kPngQuality);
       break;
     }
     case PlotFormat::Svg: {
