@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real window under a virtual X server, driven by synthetic keys.
 #   e2e_window.sh BINARY DATA_DIR
-# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool).
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xdpyinfo).
 #
 # 1. A missing file name brings the stop box; OK leads back to the prompt; the
 #    portal model then runs to the end: exit status 0, the four files closed with
@@ -22,7 +22,7 @@
 set -u
 binary=$1
 data=$2/conformance
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$binary" ] || { echo "FAIL: $binary has not been built"; exit 1; }
@@ -48,6 +48,14 @@ start_server() {
   done
   [ -s "$fd_file" ] || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$fd_file")
+  # On a loaded machine the display number can come before the server takes
+  # connections; a client started too early aborts in Qt's xcb plugin.
+  for _ in $(seq 200); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  cat "$scratch/xvfb.$1.log"
+  fail "Xvfb on $DISPLAY takes no connections"
 }
 
 # Starts the program in a new scratch folder $2 holding the model of case $1; sets
