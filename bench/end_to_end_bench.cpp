@@ -35,7 +35,6 @@
 #include "bench_timing.h"
 #include "bench_workspace.h"
 #include "frame_model_text.h"
-#include "stiffness_rows.h"
 #include "support/fake_consoles.h"
 #include "textio/text_file.h"
 
@@ -58,8 +57,6 @@ const FrameShape kSolverFrame{4, 4, 15};  // 400 nodes, n = 2,400
 
 using bench::kModelName;
 using bench::Workspace;
-constexpr int kRowsDumpChannel = 6;  // the dump from rows, beside the program's own
-constexpr char kRowsDumpFile[] = "fem-rows.txt";
 
 struct Options {
   int runs = 3;
@@ -161,7 +158,7 @@ void ReportProgram(const Options& o, const Frame& frame, const std::string& text
 
 // The phases of one run as the main procedure orders them, each timed.
 struct PhaseTimes {
-  double read = 0, assembly = 0, dump = 0, rows_dump = 0, preparation = 0, solve = 0, reports = 0;
+  double read = 0, assembly = 0, dump = 0, preparation = 0, solve = 0, reports = 0;
 };
 
 PhaseTimes RunPhases(const std::string& text, int workers) {
@@ -171,7 +168,6 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   bench::OpenModelAndWorkFiles(files);
   files.OpenOutput(analysis::kStiffnessDumpChannel, analysis::kStiffnessDumpFile);
   files.OpenOutput(analysis::kReportChannel, analysis::kReportFile);
-  files.OpenOutput(kRowsDumpChannel, kRowsDumpFile);
   PhaseTimes t;
   analysis::FrameModel model;
   t.read = Seconds([&] { analysis::ReadModel(files, model); });
@@ -181,16 +177,12 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
     analysis::StructureStiffness k;
     t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, console); });
     t.dump = Seconds([&] {
-      analysis::DumpStiffness(k, n, files, console);
+      analysis::DumpStiffness(k, n, files, console, workers);
       files.Close({analysis::kStiffnessDumpChannel});
     });
-    const analysis::StiffnessRowsView rows =
-        bench::RowsOf(k.GlobalStiffness, analysis::SizeOf(n).last);
-    t.rows_dump = Seconds([&] {
-      analysis::WriteStiffnessDump(
-          rows, files, kRowsDumpChannel, [] {}, workers);
-      files.Close({kRowsDumpChannel});
-    });
+    // Removed at once, so that the page cache holds one run's dirty pages at a
+    // time whatever the number of runs.
+    std::filesystem::remove(analysis::kStiffnessDumpFile);
     t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console); });
   }
   const analysis::SolverOptions options{workers};
@@ -201,29 +193,28 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
     analysis::ReportMemberForces(model, s, files, console);
     files.CloseAll();
   });
-  if (std::filesystem::file_size(analysis::kStiffnessDumpFile) !=
-      std::filesystem::file_size(kRowsDumpFile)) {
-    std::printf("  the two dumps differ in size\n");
-  }
   return t;
 }
 
+// The phases with the dump and the solver on 1 thread and on every allowed one.
 void ReportPhases(const Options& o, const Frame& frame, const std::string& text) {
-  const int workers = static_cast<int>(bench::AllowedCores().size());
-  std::vector<PhaseTimes> runs;
-  for (int r = 0; r < o.runs; ++r) runs.push_back(RunPhases(text, workers));
-  const auto median = [&](double PhaseTimes::*phase) {
-    std::vector<double> figures;
-    for (const PhaseTimes& t : runs) figures.push_back(t.*phase);
-    return Median(figures);
-  };
-  std::printf(
-      "  %5d nodes  read %.3f  assembly %.3f  dump %.3f (rows, %d threads: %.3f)  "
-      "preparation %.3f  solve %.3f  reports %.3f s\n",
-      frame.nodes, median(&PhaseTimes::read), median(&PhaseTimes::assembly),
-      median(&PhaseTimes::dump), workers, median(&PhaseTimes::rows_dump),
-      median(&PhaseTimes::preparation), median(&PhaseTimes::solve), median(&PhaseTimes::reports));
-  std::fflush(stdout);
+  const int all = static_cast<int>(bench::AllowedCores().size());
+  for (const int workers : {1, all}) {
+    std::vector<PhaseTimes> runs;
+    for (int r = 0; r < o.runs; ++r) runs.push_back(RunPhases(text, workers));
+    const auto median = [&](double PhaseTimes::*phase) {
+      std::vector<double> figures;
+      for (const PhaseTimes& t : runs) figures.push_back(t.*phase);
+      return Median(figures);
+    };
+    std::printf(
+        "  %5d nodes  %2d threads  read %.3f  assembly %.3f  dump %.3f  preparation %.3f  "
+        "solve %.3f  reports %.3f s\n",
+        frame.nodes, workers, median(&PhaseTimes::read), median(&PhaseTimes::assembly),
+        median(&PhaseTimes::dump), median(&PhaseTimes::preparation), median(&PhaseTimes::solve),
+        median(&PhaseTimes::reports));
+    std::fflush(stdout);
+  }
 }
 
 // The system of a frame prepared through the phases, in the stiffness form K

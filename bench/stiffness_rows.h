@@ -1,8 +1,7 @@
 #pragma once
 
-// The assembled stiffness as compressed rows, for the dump from rows: the dense
-// table converted (not part of what the benchmarks time), or the program's own
-// stiffness, which is kept that way.
+// The dense table's assembled stiffness as compressed rows, for the dump from
+// rows; the conversion is not part of what the benchmarks time.
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +31,5 @@ struct StiffnessRows {
     view = {last, start.data(), column.data(), value.data()};
   }
 };
-
-inline analysis::StiffnessRowsView RowsOf(const analysis::SparseStiffness& k, std::int32_t last) {
-  return {last, k.start(), k.column(), k.value()};
-}
 
 }  // namespace bench
