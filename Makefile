@@ -11,10 +11,13 @@ MAKEFLAGS += --no-print-directory
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
             libncursesw5-dev qt6-base-dev qt6-svg-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
             tmux clang-format openbox python3 procps dpkg-dev lintian desktop-file-utils \
-            groff-base
+            groff-base clang-14 libclang-rt-14-dev
 DEMO_MODEL ?= portal.spf
+# make fuzz   runs every libFuzzer target for FUZZ_SECONDS each (ASan/UBSan, clang)
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS := fuzz_field_reader fuzz_number_text fuzz_whole_run fuzz_line_editor
 
-.PHONY: deps build demo package test test-normal test-sanitize format-check bench clean
+.PHONY: deps build demo package test test-normal test-sanitize format-check bench fuzz fuzz-build clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -60,5 +63,25 @@ bench: build
 	build/bench/dump_bench 12 13 14 $(BENCH_RUNS)
 	build/bench/end_to_end_bench --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES)
 
+# The seed corpus in tests/fuzz/corpus/<target> is read; what the fuzzer adds goes
+# to build-fuzz/corpus/<target>, and a failing input to build-fuzz/artifacts/.
+fuzz-build: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSPFRAME_FUZZ=ON -DSPFRAME_SANITIZE=ON -DSPFRAME_WINDOW=OFF -DSPFRAME_TERMINAL=OFF \
+	  -DSPFRAME_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	@mkdir -p build-fuzz/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t; \
+	  echo "--- $$t: $(FUZZ_SECONDS) s"; \
+	  build-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/artifacts/$$t- \
+	    build-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 | \
+	    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|property failed|SUMMARY|INFO: Running with)" ; \
+	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
+	done
+
 clean:
-	rm -rf build build-sanitize scratch
+	rm -rf build build-sanitize build-fuzz scratch

@@ -209,6 +209,22 @@ TEST(LineEditor, KeySequencesEditTextAndCells) {
        {{77, 5, "b" + kKai}, {0, 6, "  "}},
        77,
        5},
+      {"a first character that moves to the next row blanks the start cell",
+       79,
+       5,
+       {T("a"), K(K_::Home), T(kKai)},
+       kKai + "a",
+       {{79, 5, " "}, {0, 6, kKai + "a"}},
+       2,
+       6},
+      {"and moving back fills it again",
+       79,
+       5,
+       {T(kKai), T("a"), K(K_::Home), K(K_::Delete)},
+       "a",
+       {{79, 5, "a"}, {0, 6, "   "}},
+       79,
+       5},
   };
   for (const EditRow& row : rows) {
     SCOPED_TRACE(row.name);

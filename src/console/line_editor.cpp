@@ -122,11 +122,14 @@ bool LineEditor::Replace(std::size_t at, std::size_t erase, std::string_view ins
   return true;
 }
 
-// Blanks every cell that the old or the new layout covers, then puts the text's
-// bytes, all in the current colour.
+// Blanks every cell from the input's start to the end of the old or the new
+// layout, then puts the text's bytes, all in the current colour. The blanking
+// starts at the input's start cell, not at the first byte's place: a first
+// character that has become double-byte in column 79 moves to the next row and
+// leaves that cell blank.
 void LineEditor::Redraw(const std::vector<Place>& old_places) {
   const auto linear = [](const Place& p) { return p.row * kColumns + p.column; };
-  const int first = linear(places_.front());
+  const int first = linear(Place{start_column_, start_row_});
   const int last =
       std::min(std::max(linear(old_places.back()), linear(places_.back())), kScreenCells);
   const auto colour = static_cast<unsigned char>(screen_.Colour());

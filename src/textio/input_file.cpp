@@ -21,7 +21,7 @@ using common::Raise;
 
 }  // namespace
 
-std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::size_t block_bytes) {
   // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) RaiseErrno(errno);
@@ -32,26 +32,27 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
     if (error != 0) RaiseErrno(error);
     Raise(ErrorNumber::AccessDenied);
   }
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockBytes]);
+  std::unique_ptr<char[]> block(new (std::nothrow) char[block_bytes]);
   if (!block) {
     ::close(fd);
     Raise(ErrorNumber::OutOfMemory);
   }
   return std::unique_ptr<InputFile>(
-      new InputFile(fd, static_cast<std::size_t>(info.st_size), std::move(block)));
+      new InputFile(fd, static_cast<std::size_t>(info.st_size), block_bytes, std::move(block)));
 }
 
-InputFile::InputFile(int fd, std::size_t size, std::unique_ptr<char[]> block)
-    : InputBytes(size), fd_(fd), block_(std::move(block)) {}
+InputFile::InputFile(int fd, std::size_t size, std::size_t block_bytes,
+                     std::unique_ptr<char[]> block)
+    : InputBytes(size), fd_(fd), block_bytes_(block_bytes), block_(std::move(block)) {}
 
 InputFile::~InputFile() { ::close(fd_); }
 
-// The block starts at a multiple of kBlockBytes, so that a field read again from
+// The block starts at a multiple of the block size, so that a field read again from
 // where it began (after error 15) finds its bytes where they were. A short read
 // means the file has shrunk: the size becomes what it still holds.
 void InputFile::LoadWindow(std::size_t position) {
-  const std::size_t start = position / kBlockBytes * kBlockBytes;
-  const std::size_t wanted = std::min(kBlockBytes, size_ - start);
+  const std::size_t start = position / block_bytes_ * block_bytes_;
+  const std::size_t wanted = std::min(block_bytes_, size_ - start);
   std::size_t done = 0;
   while (done < wanted) {
     const ssize_t n =
