@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "common/error_number.h"
 #include "console/stream/stream_console.h"
@@ -185,6 +188,43 @@ TEST_F(StreamFixture, LoneLeadByteAtTheCloseIsMarked) {
   Console().WriteText("a\x89", false);
   Console().CloseConsole();
   EXPECT_EQ(Output(), "a?\n");
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run instead of killing the process: seen at
+// the next message check of the analysis, and by a ReadLine that waits on an input
+// that stays open and silent, whether the signal came just before the wait or
+// while it was under way.
+TEST(StreamConsoleSignals, EndTheRunAtAMessageCheckAndInAWaitingRead) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::signal(signal, SIG_DFL);  // a test runner may have started us with it ignored
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* in = fdopen(fds[0], "r");
+    std::FILE* out = std::tmpfile();
+    {
+      StreamConsole console(in, out);
+      std::raise(signal);
+      EXPECT_THROW(console.CheckMessages(), common::EndOfRun);
+    }
+    {
+      StreamConsole console(in, out);
+      std::raise(signal);
+      EXPECT_THROW(console.ReadLine(), common::EndOfRun);
+    }
+    {
+      StreamConsole console(in, out);
+      std::thread later([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::raise(signal);
+      });
+      EXPECT_THROW(console.ReadLine(), common::EndOfRun);
+      later.join();
+    }
+    close(fds[1]);
+    std::fclose(in);
+    std::fclose(out);
+  }
 }
 
 }  // namespace

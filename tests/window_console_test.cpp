@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -309,6 +310,36 @@ TEST(WindowConsole, ClosingWhileAMessageBoxIsUpEndsTheRunAndTakesTheBoxAway) {
   WhenBoxIsUp([&](QMessageBox&) { console->Widget().close(); });
   EXPECT_THROW(console->ShowMessage(kKai, kYuugen, MessageIcon::Stop), common::EndOfRun);
   EXPECT_EQ(VisibleBox(), nullptr);
+}
+
+// SIGINT and SIGTERM end the run as closing the window does: while the line input
+// waits, while a message box is up, and at the next check of the analysis. The
+// process is not killed: the run unwinds, so the main procedure closes the files.
+TEST(WindowConsole, InterruptAndTerminateEndTheRunAtEveryKindOfMoment) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    std::signal(signal, SIG_DFL);  // a test runner may have started us with it ignored
+    {
+      auto console = OpenWindow();
+      QTimer::singleShot(0, [signal] { std::raise(signal); });
+      EXPECT_THROW(console->ReadLine(), common::EndOfRun);
+    }
+    {
+      auto console = OpenWindow();
+      WhenBoxIsUp([signal](QMessageBox&) { std::raise(signal); });
+      EXPECT_THROW(console->ShowMessage(kKai, kYuugen, MessageIcon::Stop), common::EndOfRun);
+    }
+    {
+      auto console = OpenWindow();
+      std::raise(signal);
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      EXPECT_THROW(
+          {
+            while (std::chrono::steady_clock::now() < give_up) console->CheckMessages();
+          },
+          common::EndOfRun);
+    }
+  }
 }
 
 TEST(WindowConsole, CloseConsoleHidesTheWindowWithoutEndingTheRun) {

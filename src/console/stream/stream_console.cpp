@@ -1,5 +1,9 @@
 #include "console/stream/stream_console.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,6 +11,7 @@
 #include "common/error_number.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
+#include "console/run_signals.h"
 #include "console/sjis.h"
 
 namespace console {
@@ -14,6 +19,10 @@ namespace {
 
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
+
+// How long one poll of the input lasts before the signal flag is looked at again.
+constexpr int kInputWaitMs = 50;
+constexpr std::size_t kInputChunkBytes = 4096;
 
 // Types one input line into the line editor as its bytes are read, both ways the
 // line may be meant: as Shift-JIS bytes as they are, and as UTF-8 converted to
@@ -115,7 +124,27 @@ class LineTyping {
 
 }  // namespace
 
-StreamConsole::StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+StreamConsole::StreamConsole(std::FILE* in, std::FILE* out)
+    : in_(in),
+      out_(out),
+      input_fd_(::fileno(in)),
+      owns_signals_(InstallSignalHandlers(EndingSignals::WithHangUp)) {}
+
+StreamConsole::~StreamConsole() {
+  if (owns_signals_) RestoreSignalHandlers();
+}
+
+// A signal recorded during the analysis ends the run here; the main procedure
+// then closes every file.
+void StreamConsole::ProcessMessages() {
+  if (PendingInterruption() != Interruption::None) common::EndRun();
+}
+
+void StreamConsole::EndIfSignalled() {
+  if (PendingInterruption() == Interruption::None) return;
+  CloseConsole();
+  common::EndRun();
+}
 
 void StreamConsole::Locate(int column, int row) {
   const int old_row = screen_.CursorRow();
@@ -211,7 +240,7 @@ std::string StreamConsole::EditInputLine() {
   LineTyping typing(screen_);
   bool any = false;
   int c = 0;
-  while ((c = std::getc(in_)) != EOF && c != '\n') {
+  while ((c = NextInputByte()) != EOF && c != '\n') {
     any = true;
     typing.Add(static_cast<unsigned char>(c));
   }
@@ -222,6 +251,35 @@ std::string StreamConsole::EditInputLine() {
   const std::string text = typing.Finish(screen_);
   Emit(Cp932ToUtf8(text) + "\n");
   return text;
+}
+
+// The next byte of the input, EOF at its end. The input is read straight from its
+// descriptor, a chunk at a time, since only this console reads it; a stream
+// without a descriptor (in memory) never blocks and is read through stdio.
+int StreamConsole::NextInputByte() {
+  if (input_fd_ < 0) return std::getc(in_);
+  while (input_at_ == input_.size()) {
+    if (input_ended_) return EOF;
+    WaitForInput();
+  }
+  return static_cast<unsigned char>(input_[input_at_++]);
+}
+
+// One short wait for input; a signal ends the run before it, and cuts it short.
+void StreamConsole::WaitForInput() {
+  EndIfSignalled();
+  pollfd ready{input_fd_, POLLIN, 0};
+  const int polled = ::poll(&ready, 1, kInputWaitMs);
+  if (polled == 0 || (polled < 0 && errno == EINTR)) return;
+  char chunk[kInputChunkBytes];
+  const ssize_t n = ::read(input_fd_, chunk, sizeof chunk);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    input_ended_ = true;
+    return;
+  }
+  input_.assign(chunk, static_cast<std::size_t>(n));
+  input_at_ = 0;
 }
 
 }  // namespace console

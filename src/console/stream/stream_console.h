@@ -19,6 +19,11 @@
 //    count. Example: 1,100 Tabs and then "model.spf" give "model.spf".
 //  - The end of `in` while ReadLine waits ends the run (common::EndRun), as closing
 //    the window would. A last line without a line end still counts as a line.
+//  - SIGINT, SIGTERM and SIGHUP end the run the same way: at the next message
+//    check of the analysis, or at once while ReadLine waits for a line (the wait
+//    is a series of short polls of the input's descriptor, so a signal is seen
+//    even when it comes just before a wait begins). The end of the run then
+//    closes every file with its 1A and the process exits with status 0.
 //  - A message box is one line "caption: text", taken as dismissed at once.
 //  - CloseConsole ends the last output line, flushes `out` and gives the terminal
 //    its echo back (SilenceTerminalEcho).
@@ -37,7 +42,12 @@ namespace console {
 
 class StreamConsole : public ConsoleWindow {
  public:
+  // Takes over SIGINT, SIGTERM and SIGHUP while it lives, unless another console
+  // holds them already.
   StreamConsole(std::FILE* in, std::FILE* out);
+  ~StreamConsole() override;
+  StreamConsole(const StreamConsole&) = delete;
+  StreamConsole& operator=(const StreamConsole&) = delete;
 
   void Locate(int column, int row) override;
   void SetColour(int index) override;
@@ -52,6 +62,9 @@ class StreamConsole : public ConsoleWindow {
   // CloseConsole, since the console echoes every line itself.
   void SilenceTerminalEcho(int fd) { echo_off_ = std::make_unique<TerminalEchoOff>(fd); }
 
+ protected:
+  void ProcessMessages() override;
+
  private:
   void Mirror(std::string_view bytes);
   void MirrorByte(unsigned char b);
@@ -60,9 +73,17 @@ class StreamConsole : public ConsoleWindow {
   void EndOutputLine();
   void Emit(std::string_view utf8);
   std::string EditInputLine();
+  int NextInputByte();
+  void WaitForInput();
+  void EndIfSignalled();
 
   std::FILE* in_;
   std::FILE* out_;
+  int input_fd_;       // the descriptor behind `in`, -1 for a stream in memory
+  std::string input_;  // bytes read from input_fd_ and not yet taken
+  std::size_t input_at_ = 0;
+  bool input_ended_ = false;
+  bool owns_signals_;
   ScreenModel screen_;
   std::string pending_;  // Shift-JIS bytes of the current row not yet written out
   bool at_line_start_ = true;

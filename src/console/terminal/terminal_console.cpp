@@ -6,7 +6,7 @@
 #include "console/screen_model.h"
 #include "console/sjis.h"
 #include "console/terminal/terminal_screen.h"
-#include "console/terminal/terminal_signals.h"
+#include "console/run_signals.h"
 
 namespace console {
 namespace {

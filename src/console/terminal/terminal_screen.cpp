@@ -13,7 +13,7 @@
 #include <curses.h>
 #include <term.h>
 
-#include "console/terminal/terminal_signals.h"
+#include "console/run_signals.h"
 
 namespace console {
 

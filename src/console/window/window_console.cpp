@@ -11,6 +11,7 @@
 
 #include "common/error_number.h"
 #include "console/line_input.h"
+#include "console/run_signals.h"
 #include "console/sjis.h"
 #include "console/window/window_geometry.h"
 #include "console/window/window_icon.h"
@@ -49,6 +50,10 @@ QString FromCp932(std::string_view bytes) { return QString::fromStdString(Cp932T
 // manager's frame is known when the size is chosen.
 constexpr int kMapWaitMilliseconds = 500;
 
+// How often a wait looks for a recorded SIGINT or SIGTERM: Qt's event loop goes
+// back to sleep after a signal cuts its wait short, so it needs a timer to look.
+constexpr int kSignalLookMilliseconds = 50;
+
 // The keyboard buffer holds as many keys as one full line needs, and Enter.
 constexpr std::size_t kTypeaheadLimit = kMaxInputBytes + 1;
 
@@ -62,10 +67,21 @@ WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)
   QObject::connect(widget_.get(), &ScreenWidget::Closed, [this] {
     if (waiting_) waiting_->quit();
   });
+  owns_signals_ = InstallSignalHandlers(EndingSignals::InterruptAndTerminate);
+  QObject::connect(&signal_look_, &QTimer::timeout, [this] { QuitWaitingOnSignal(); });
+  signal_look_.start(kSignalLookMilliseconds);
   PlaceWindow();
 }
 
-WindowConsole::~WindowConsole() { Disarm(this); }
+WindowConsole::~WindowConsole() {
+  signal_look_.stop();
+  if (owns_signals_) RestoreSignalHandlers();
+  Disarm(this);
+}
+
+void WindowConsole::QuitWaitingOnSignal() {
+  if (waiting_ && PendingInterruption() != Interruption::None) waiting_->quit();
+}
 
 // The frame is at (22, 22); the outer size is 648 x 459 or, where that is larger,
 // what the whole screen in its frame needs. The frame's margins are known only
@@ -111,7 +127,9 @@ std::string WindowConsole::EditOneLine() {
   ReplayTypeahead();
   ShowCaret();
   widget_->Refresh();
-  if (!editor.Finished() && !stroke_failure_ && !widget_->UserClosed()) loop.exec();
+  if (!editor.Finished() && !stroke_failure_ && !widget_->UserClosed() &&
+      PendingInterruption() == Interruption::None)
+    loop.exec();
   editor_ = nullptr;
   waiting_ = nullptr;
   widget_->SetCaret(std::nullopt);
@@ -190,7 +208,7 @@ void WindowConsole::ShowMessage(std::string_view caption, std::string_view text,
   box_up_ = true;
   widget_->Refresh();
   box.show();
-  if (!widget_->UserClosed()) loop.exec();
+  if (!widget_->UserClosed() && PendingInterruption() == Interruption::None) loop.exec();
   box_up_ = false;
   waiting_ = nullptr;
   box.hide();
@@ -208,8 +226,10 @@ void WindowConsole::ProcessMessages() {
   EndIfClosed();
 }
 
+// The window closed by the user, or a SIGINT or SIGTERM recorded: the run ends,
+// and its end closes every file.
 void WindowConsole::EndIfClosed() {
-  if (widget_->UserClosed()) common::EndRun();
+  if (widget_->UserClosed() || PendingInterruption() != Interruption::None) common::EndRun();
 }
 
 }  // namespace console

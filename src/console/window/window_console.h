@@ -4,9 +4,12 @@
 // window's events are processed at the message checks of the analysis, while the
 // line input waits and while a message box is up, never in the middle of a write.
 // Closing the window ends the run (common::EndRun): at once when the line input or
-// a message box waits, otherwise at the next message check.
+// a message box waits, otherwise at the next message check. SIGINT and SIGTERM end
+// it the same way: the handler records the signal, and a timer looks at the record
+// while the window waits.
 
 #include <QEventLoop>
+#include <QTimer>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -50,6 +53,7 @@ class WindowConsole final : public ConsoleWindow {
   bool TypeText(const QString& text);
   void ShowCaret();
   void EndIfClosed();
+  void QuitWaitingOnSignal();
 
   ScreenModel screen_;
   std::unique_ptr<ScreenWidget> widget_;
@@ -58,6 +62,8 @@ class WindowConsole final : public ConsoleWindow {
   bool box_up_ = false;
   std::deque<KeyStroke> typeahead_;  // keys typed while no line input waits
   std::exception_ptr stroke_failure_;
+  QTimer signal_look_;  // while the console lives: a recorded signal ends a wait
+  bool owns_signals_ = false;
 };
 
 }  // namespace console

@@ -1,0 +1,64 @@
+#include "console/run_signals.h"
+
+#include <csignal>
+
+namespace console {
+namespace {
+
+// Written only by the handler, read by the console: nothing else happens inside
+// the handler, which is all a handler may safely do.
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t hung_up = 0;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = 3;
+struct sigaction previous[kSignalCount];
+bool ours[kSignalCount] = {};
+bool installed = false;
+
+extern "C" void RecordSignal(int number) {
+  if (number == SIGHUP)
+    hung_up = 1;
+  else
+    interrupted = 1;
+}
+
+}  // namespace
+
+// A signal that the process was started with ignored stays ignored, as the
+// convention is: "nohup" ignores SIGHUP, a shell ignores SIGINT for the jobs it
+// starts in the background, and they mean it.
+bool InstallSignalHandlers(EndingSignals which) {
+  if (installed) return false;
+  interrupted = 0;
+  hung_up = 0;
+  struct sigaction action {};
+  action.sa_handler = RecordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  const int count = which == EndingSignals::WithHangUp ? kSignalCount : kSignalCount - 1;
+  for (int i = 0; i < kSignalCount; ++i) {
+    ours[i] = false;
+    if (i >= count || sigaction(kSignals[i], nullptr, &previous[i]) != 0) continue;
+    if (previous[i].sa_handler == SIG_IGN) continue;
+    ours[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
+  installed = true;
+  return true;
+}
+
+void RestoreSignalHandlers() {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (ours[i]) sigaction(kSignals[i], &previous[i], nullptr);
+    ours[i] = false;
+  }
+  installed = false;
+}
+
+Interruption PendingInterruption() {
+  if (hung_up) return Interruption::HangUp;
+  if (interrupted) return Interruption::Interrupt;
+  return Interruption::None;
+}
+
+}  // namespace console
