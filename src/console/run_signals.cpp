@@ -25,10 +25,7 @@ extern "C" void RecordSignal(int number) {
 
 }  // namespace
 
-// A signal that the process was started with ignored stays ignored, as the
-// convention is: "nohup" ignores SIGHUP, a shell ignores SIGINT for the jobs it
-// starts in the background, and they mean it.
-bool InstallSignalHandlers(EndingSignals which) {
+bool InstallSignalHandlers(EndingSignals which, InheritedIgnore ignored) {
   if (installed) return false;
   interrupted = 0;
   hung_up = 0;
@@ -40,7 +37,7 @@ bool InstallSignalHandlers(EndingSignals which) {
   for (int i = 0; i < kSignalCount; ++i) {
     ours[i] = false;
     if (i >= count || sigaction(kSignals[i], nullptr, &previous[i]) != 0) continue;
-    if (previous[i].sa_handler == SIG_IGN) continue;
+    if (ignored == InheritedIgnore::Keep && previous[i].sa_handler == SIG_IGN) continue;
     ours[i] = sigaction(kSignals[i], &action, nullptr) == 0;
   }
   installed = true;

@@ -14,12 +14,19 @@ enum class Interruption { None, Interrupt, HangUp };
 // window may well outlive the terminal it was started from.
 enum class EndingSignals { InterruptAndTerminate, WithHangUp };
 
+// Whether a signal that the process was started with ignored stays ignored. That is
+// the convention for a run that may be unattended: "nohup" ignores SIGHUP, a shell
+// ignores SIGINT for the jobs it starts in the background, and they mean it. A
+// terminal session takes the three over whatever it inherited, since its files
+// must be closed when its terminal goes.
+enum class InheritedIgnore { Keep, Override };
+
 // Installs the handlers (without SA_RESTART, so that a blocking read or wait
-// returns) for the signals the process was not started with ignored, and clears
-// any recorded signal; true when this call installed them.
+// returns) and clears any recorded signal; true when this call installed them.
 // While they are installed a second call does nothing and returns false.
 // RestoreSignalHandlers puts the previous handlers back.
-bool InstallSignalHandlers(EndingSignals which = EndingSignals::WithHangUp);
+bool InstallSignalHandlers(EndingSignals which = EndingSignals::WithHangUp,
+                           InheritedIgnore ignored = InheritedIgnore::Override);
 void RestoreSignalHandlers();
 
 // The strongest signal recorded since installation: HangUp over Interrupt.

@@ -128,7 +128,7 @@ StreamConsole::StreamConsole(std::FILE* in, std::FILE* out)
     : in_(in),
       out_(out),
       input_fd_(::fileno(in)),
-      owns_signals_(InstallSignalHandlers(EndingSignals::WithHangUp)) {}
+      owns_signals_(InstallSignalHandlers(EndingSignals::WithHangUp, InheritedIgnore::Keep)) {}
 
 StreamConsole::~StreamConsole() {
   if (owns_signals_) RestoreSignalHandlers();

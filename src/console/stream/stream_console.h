@@ -23,7 +23,8 @@
 //    check of the analysis, or at once while ReadLine waits for a line (the wait
 //    is a series of short polls of the input's descriptor, so a signal is seen
 //    even when it comes just before a wait begins). The end of the run then
-//    closes every file with its 1A and the process exits with status 0.
+//    closes every file with its 1A and the process exits with status 0. A signal
+//    the process was started with ignored (nohup, a background job) stays ignored.
 //  - A message box is one line "caption: text", taken as dismissed at once.
 //  - CloseConsole ends the last output line, flushes `out` and gives the terminal
 //    its echo back (SilenceTerminalEcho).

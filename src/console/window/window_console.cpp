@@ -67,7 +67,8 @@ WindowConsole::WindowConsole() : widget_(std::make_unique<ScreenWidget>(screen_)
   QObject::connect(widget_.get(), &ScreenWidget::Closed, [this] {
     if (waiting_) waiting_->quit();
   });
-  owns_signals_ = InstallSignalHandlers(EndingSignals::InterruptAndTerminate);
+  owns_signals_ =
+      InstallSignalHandlers(EndingSignals::InterruptAndTerminate, InheritedIgnore::Keep);
   QObject::connect(&signal_look_, &QTimer::timeout, [this] { QuitWaitingOnSignal(); });
   signal_look_.start(kSignalLookMilliseconds);
   PlaceWindow();
