@@ -110,7 +110,8 @@ TEST(MemoryGuard, BooksRealCostOfEveryLiveTable) {
   const MemoryFigureScope figure([] { return 300 * kMiB; });
   const std::uint64_t base = common::BookedTableBytes();
 
-  // 3,000,000 text entries: 12 MB by the size limit's count, 96 MB in memory.
+  // 3,000,000 text entries: 12 MB by the size limit's count, 192 MB in memory
+  // (64 bytes each once written: slot, string object in its heap block, list place).
   {
     const MemoryFigureScope low([] { return 80 * kMiB; });
     common::Table<std::string> text;
@@ -123,7 +124,7 @@ TEST(MemoryGuard, BooksRealCostOfEveryLiveTable) {
   EXPECT_EQ(common::BookedTableBytes(), base);
 
   // 2^29 - 1 text entries count 2^31 - 4 bytes: within the limit, so the memory
-  // (17 GB) decides; one more entry reaches 2^31 bytes: 9, whatever the memory.
+  // (34 GB) decides; one more entry reaches 2^31 bytes: 9, whatever the memory.
   common::Table<std::string> huge;
   EXPECT_EQ(Raised([&] { huge.Create(536870910); }), ErrorNumber::OutOfMemory);
   EXPECT_EQ(Raised([&] { huge.Create(536870911); }), ErrorNumber::SubscriptOutOfRange);
@@ -148,7 +149,8 @@ TEST(MemoryGuard, BooksRealCostOfEveryLiveTable) {
 }
 
 // A table is zeroed memory that the system gives page by page: creating one for
-// 4e8 entries (1.6 GB) and writing two of them touches a few pages, not 1.6 GB.
+// 4e8 numbers (1.6 GB) or 1e8 texts (800 MB of slots) and writing two entries
+// touches a few pages, not the whole table.
 TEST(Table, CreationTouchesOnlyTheEntriesWritten) {
   const MemoryFigureScope figure([] { return std::uint64_t{1} << 40; });
   const std::uint64_t before = support::ResidentBytes();
@@ -158,7 +160,25 @@ TEST(Table, CreationTouchesOnlyTheEntriesWritten) {
   t(400000000) = 2.0f;
   EXPECT_EQ(t(2), 0.0f);
   EXPECT_EQ(t(399999999), 0.0f);
+  EXPECT_EQ(t(400000000), 2.0f);
+  common::Table<std::string> text;
+  text.Create(1e8L);
+  text(1) = "1111";
+  text(100000000) = std::string(100, 'x');
+  const common::Table<std::string>& read = text;
+  EXPECT_EQ(read(2), "");
+  EXPECT_EQ(read(1), "1111");
+  EXPECT_EQ(read(100000000), std::string(100, 'x'));
   EXPECT_LT(support::ResidentBytes() - before, 64 * kMiB);
+
+  // A copy holds copies of the texts written, and the empty text elsewhere.
+  common::Table<std::string> small;
+  small.Create(3);
+  small(2) = "0110";
+  const common::Table<std::string> copy = small;
+  small(2) = "1001";
+  EXPECT_EQ(copy(2), "0110");
+  EXPECT_EQ(copy(1), "");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ class Table {
     bound_ = b;
   }
 
-  T& operator()(std::int32_t index) { return entries_.Data()[Checked(index)]; }
-  const T& operator()(std::int32_t index) const { return entries_.Data()[Checked(index)]; }
+  T& operator()(std::int32_t index) { return entries_.Entry(Checked(index)); }
+  const T& operator()(std::int32_t index) const { return entries_.Entry(Checked(index)); }
 
   // The entry at a floating-point index, rounded halves away from zero.
   T& At(long double index) { return (*this)(RoundToInt32(index)); }
@@ -85,9 +85,9 @@ class Table2D {
     stride_ = static_cast<std::size_t>(b1) + 1;
   }
 
-  T& operator()(std::int32_t i, std::int32_t j) { return entries_.Data()[Checked(i, j)]; }
+  T& operator()(std::int32_t i, std::int32_t j) { return entries_.Entry(Checked(i, j)); }
   const T& operator()(std::int32_t i, std::int32_t j) const {
-    return entries_.Data()[Checked(i, j)];
+    return entries_.Entry(Checked(i, j));
   }
 
   T& At(long double i, long double j) { return (*this)(RoundToInt32(i), RoundToInt32(j)); }

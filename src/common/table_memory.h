@@ -28,12 +28,18 @@ constexpr std::uint64_t EntryBytes() {
   }
 }
 
-// The bytes an entry really costs in memory once it has been touched: a text
-// entry is a std::string object (32 bytes here); characters beyond the object's
-// own small buffer come on top when a long text is stored.
+// The bytes an entry really costs in memory once it has been written. A text
+// entry is its slot (8 bytes), a std::string object (32 bytes here) in a heap
+// block with its allocator's header (48 in all), and its place in the list of
+// entries made (8): 64 bytes. Characters beyond the object's own small buffer
+// come on top when a long text is stored.
 template <class T>
 constexpr std::uint64_t EntryCost() {
-  return sizeof(T);
+  if constexpr (std::is_same_v<T, std::string>) {
+    return sizeof(void*) + 48 + sizeof(std::size_t);
+  } else {
+    return sizeof(T);
+  }
 }
 
 // The memory the tables of this process may have in all: the system's available
@@ -87,62 +93,101 @@ class MemoryBooking {
 // Checks the size limit only: over 2^31 - 1 counted bytes raises 9.
 void CheckTableSize(std::uint64_t entries, std::uint64_t entry_bytes);
 
-// Entries all zero (or empty text) when created. Plain numbers come from calloc,
-// whose large blocks are fresh anonymous mappings: a page costs memory only
-// once an entry on it is written, so a table sized by an absurd count costs
-// nothing until the records fill it. Text entries are constructed.
+// Entries all zero when created, from calloc, whose large blocks are fresh
+// anonymous mappings: a page costs memory only once an entry on it is written,
+// so a table sized by an absurd count costs nothing until records fill it.
 template <class T>
 class ZeroedEntries {
-  static constexpr bool kPlain =
-      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                "plain entries only; text entries have their own kind below");
 
  public:
-  void Allocate(std::uint64_t count) {
-    if constexpr (kPlain) {
-      void* block = std::calloc(static_cast<std::size_t>(count), sizeof(T));
-      if (block == nullptr && count != 0) Raise(ErrorNumber::OutOfMemory);
-      plain_.reset(static_cast<T*>(block));
-      count_ = static_cast<std::size_t>(count);
-    } else {
-      try {
-        constructed_.assign(static_cast<std::size_t>(count), T{});
-      } catch (const std::bad_alloc&) {
-        Raise(ErrorNumber::OutOfMemory);
-      }
-    }
-  }
-
   ZeroedEntries() = default;
   ZeroedEntries(ZeroedEntries&&) noexcept = default;
   ZeroedEntries& operator=(ZeroedEntries&&) noexcept = default;
   ZeroedEntries(const ZeroedEntries& other) { *this = other; }
   ZeroedEntries& operator=(const ZeroedEntries& other) {
     if (this == &other) return *this;
-    if constexpr (kPlain) {
-      Allocate(other.count_);
-      if (count_ != 0) std::memcpy(plain_.get(), other.plain_.get(), count_ * sizeof(T));
-    } else {
-      constructed_ = other.constructed_;
-    }
+    Allocate(other.count_);
+    if (count_ != 0) std::memcpy(entries_.get(), other.entries_.get(), count_ * sizeof(T));
     return *this;
   }
 
-  T* Data() {
-    if constexpr (kPlain) {
-      return plain_.get();
-    } else {
-      return constructed_.data();
-    }
+  void Allocate(std::uint64_t count) {
+    void* block = std::calloc(static_cast<std::size_t>(count), sizeof(T));
+    if (block == nullptr && count != 0) Raise(ErrorNumber::OutOfMemory);
+    entries_.reset(static_cast<T*>(block));
+    count_ = static_cast<std::size_t>(count);
   }
-  const T* Data() const { return const_cast<ZeroedEntries*>(this)->Data(); }
+
+  T& Entry(std::size_t index) { return entries_.get()[index]; }
+  const T& Entry(std::size_t index) const { return entries_.get()[index]; }
+  T* Data() { return entries_.get(); }
+  const T* Data() const { return entries_.get(); }
 
  private:
   struct Free {
     void operator()(T* p) const { std::free(p); }
   };
-  std::unique_ptr<T, Free> plain_;
+  std::unique_ptr<T, Free> entries_;
   std::size_t count_ = 0;
-  std::vector<T> constructed_;
+};
+
+// Text entries: a zeroed slot per entry (a null pointer is all-zero bytes here),
+// and a string made only when an entry is first written, so untouched entries
+// cost nothing here either. Reading an entry never written gives the empty text.
+template <>
+class ZeroedEntries<std::string> {
+ public:
+  ZeroedEntries() = default;
+  ~ZeroedEntries() { Release(); }
+  ZeroedEntries(ZeroedEntries&& other) noexcept { *this = std::move(other); }
+  ZeroedEntries& operator=(ZeroedEntries&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    slots_ = std::move(other.slots_);
+    made_ = std::exchange(other.made_, {});
+    return *this;
+  }
+  ZeroedEntries(const ZeroedEntries& other) { *this = other; }
+  ZeroedEntries& operator=(const ZeroedEntries& other) {
+    if (this == &other) return *this;
+    Release();
+    slots_ = other.slots_;  // the pointers, replaced below by copies of their strings
+    const std::vector<std::size_t> made = other.made_;
+    for (const std::size_t index : made) slots_.Entry(index) = nullptr;
+    for (const std::size_t index : made) Entry(index) = other.Entry(index);
+    return *this;
+  }
+
+  void Allocate(std::uint64_t count) {
+    Release();
+    slots_.Allocate(count);
+  }
+
+  std::string& Entry(std::size_t index) {
+    std::string*& slot = slots_.Entry(index);
+    if (slot == nullptr) {
+      made_.reserve(made_.size() + 1);  // may throw before the slot is taken
+      slot = new std::string();
+      made_.push_back(index);
+    }
+    return *slot;
+  }
+  const std::string& Entry(std::size_t index) const {
+    static const std::string empty;
+    const std::string* slot = slots_.Entry(index);
+    return slot != nullptr ? *slot : empty;
+  }
+
+ private:
+  void Release() {
+    for (const std::size_t index : made_) delete std::exchange(slots_.Entry(index), nullptr);
+    made_.clear();
+  }
+
+  ZeroedEntries<std::string*> slots_;
+  std::vector<std::size_t> made_;  // the entries written, to free them at the end
 };
 
 }  // namespace common

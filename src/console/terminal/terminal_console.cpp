@@ -3,10 +3,10 @@
 #include "common/error_number.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
+#include "console/run_signals.h"
 #include "console/screen_model.h"
 #include "console/sjis.h"
 #include "console/terminal/terminal_screen.h"
-#include "console/run_signals.h"
 
 namespace console {
 namespace {
