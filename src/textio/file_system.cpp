@@ -6,14 +6,11 @@
 #include <cerrno>
 
 namespace textio {
-namespace {
 
 using common::ErrorNumber;
 using common::Raise;
 
-[[noreturn]] void RaiseErrno(int error) { Raise(FileErrorNumber(error)); }
-
-}  // namespace
+void RaiseFileError(int error) { Raise(FileErrorNumber(error)); }
 
 ErrorNumber FileErrorNumber(int error) {
   switch (error) {
@@ -54,7 +51,7 @@ ErrorNumber FileErrorNumber(int error) {
 
 int CreateNewFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) RaiseErrno(errno);
+  if (fd < 0) RaiseFileError(errno);
   return fd;
 }
 
@@ -69,7 +66,7 @@ int TryWriteAll(int fd, std::string_view bytes) {
 }
 
 void WriteAll(int fd, std::string_view bytes) {
-  if (const int error = TryWriteAll(fd, bytes)) RaiseErrno(error);
+  if (const int error = TryWriteAll(fd, bytes)) RaiseFileError(error);
 }
 
 int TryCloseFile(int fd) {

@@ -19,6 +19,9 @@ namespace textio {
 //   EINVAL, EILSEQ (name refused)        55   anything else           27
 common::ErrorNumber FileErrorNumber(int error);
 
+// Raises the error number of a failed system call's errno.
+[[noreturn]] void RaiseFileError(int error);
+
 // Creates a new, empty file (mode 0666 less the umask) and returns its
 // descriptor. An existing name, a symbolic link included, raises 64: nothing that
 // is already there is ever opened or changed.

@@ -12,24 +12,19 @@
 #include "textio/file_system.h"
 
 namespace textio {
-namespace {
 
 using common::ErrorNumber;
 using common::Raise;
 
-[[noreturn]] void RaiseErrno(int error) { Raise(FileErrorNumber(error)); }
-
-}  // namespace
-
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::size_t block_bytes) {
   // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) RaiseErrno(errno);
+  if (fd < 0) RaiseFileError(errno);
   struct stat info {};
   const int error = ::fstat(fd, &info) != 0 ? errno : 0;
   if (error != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    if (error != 0) RaiseErrno(error);
+    if (error != 0) RaiseFileError(error);
     Raise(ErrorNumber::AccessDenied);
   }
   std::unique_ptr<char[]> block(new (std::nothrow) char[block_bytes]);
@@ -58,7 +53,7 @@ void InputFile::LoadWindow(std::size_t position) {
     const ssize_t n =
         ::pread(fd_, block_.get() + done, wanted - done, static_cast<off_t>(start + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseErrno(errno);
+    if (n < 0) RaiseFileError(errno);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
