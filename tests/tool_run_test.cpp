@@ -26,6 +26,7 @@
 #include "tool/report_reader.h"
 #include "tool/statics.h"
 #include "tool/text_encoding.h"
+#include "tool/tool_error.h"
 
 namespace {
 
@@ -397,6 +398,40 @@ TEST(ReportReader, LfLineEndsAndAMissingClosingByteReadTheSame) {
   EXPECT_EQ(b.members[1].node_j, 3.0f);
   EXPECT_DOUBLE_EQ(b.members[1].end[1][4], 1.3755);
   EXPECT_DOUBLE_EQ(b.displacement[1][0], 0.24453);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportReader, AReportWithoutTheLinesOfASupportedNodeIsOfAnotherModel) {
+  // The portal with a fifth node, fully supported, read with the portal's report:
+  // every restrained direction has its line in a report of the same model.
+  std::vector<std::string> lines;
+  const std::string text = support::FileBytes(kExamples / "portal.spf");
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  lines[1] = lines[1].substr(0, lines[1].find(',')) + ",5";
+  lines[5] = lines[5].substr(0, lines[5].find(',')) + ",3";
+  lines.insert(lines.begin() + 11, "5,9,0,0");
+  lines.push_back("5,1,1,1,1,1,1");
+  std::string model_text;
+  for (const std::string& line : lines) model_text += line + "\r\n";
+  const analysis::FrameModel model = tool::ReadModelText(model_text, "five nodes");
+  ASSERT_EQ(model.node.x.Bound(), 5);
+  try {
+    tool::ReadReport(PortalReport(), model, "femkek.txt");
+    ADD_FAILURE() << "read as the report of this model";
+  } catch (const tool::InputError& e) {
+    EXPECT_NE(
+        std::string(e.what()).find("node 5 has no line for its restrained translation along x"),
+        std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ std::string Format(const char* pattern, double value) {
   return text;
 }
 
+std::string Padded(const char* text, std::size_t width) {
+  std::string padded = text;
+  if (padded.size() < width) padded.append(width - padded.size(), ' ');
+  return padded;
+}
+
 std::string Cell(double value) { return Format("%12.4f", value); }
 
 void Row(std::ostream& out, const std::string& head, const Six& values) {
@@ -62,14 +68,14 @@ void PrintMaxima(std::ostream& out, const Statics& s) {
   for (std::size_t k = 0; k < 6; ++k) {
     const Extreme& x = s.displacement[k];
     out << "  " << kDisplacementNames[k] << Format("%14.4e", x.value) << " "
-        << kDisplacementUnits[k];
+        << Padded(kDisplacementUnits[k], 3);
     out << (x.item == 0 ? "   (no value)" : "   node " + std::to_string(x.item)) << "\n";
   }
   out << "\nLargest member end forces (member axes)\n";
   for (std::size_t k = 0; k < 6; ++k) {
     const Extreme& x = s.force[k];
     out << "  " << kForceNames[k] << std::string(3 - std::string(kForceNames[k]).size(), ' ')
-        << Format("%12.4f", x.value) << " " << kForceUnits[k];
+        << Format("%12.4f", x.value) << " " << Padded(kForceUnits[k], 3);
     if (x.item != 0) {
       out << "   member " << x.item << ", end " << (x.end == 0 ? "i" : "j") << " (node "
           << Format("%.0f", static_cast<double>(x.node)) << ")";

@@ -9,6 +9,7 @@
 #include "textio/field_number.h"
 #include "textio/number_text.h"
 #include "tool/model_source.h"
+#include "tool/statics.h"
 #include "tool/text_encoding.h"
 #include "tool/tool_error.h"
 
@@ -65,6 +66,7 @@ class ReportParser {
     report_.reported.assign(static_cast<std::size_t>(nodes), std::array<bool, 6>{});
     Expect(kDisplacementHeading, "the heading of the displacements");
     ReadDisplacements();
+    CheckRestrainedLines();
     Expect(kMemberForcesHeading, "the heading of the member forces");
     ReadMembers();
     if (at_ < lines_.size()) {
@@ -122,6 +124,21 @@ class ReportParser {
       ++at_;
     }
     if (at_ >= lines_.size()) Truncated("the member forces");
+  }
+
+  // A restrained direction always has its line (its equation has a pivot of 1),
+  // so a missing one means the report was written for another model.
+  void CheckRestrainedLines() const {
+    for (std::size_t n = 0; n < report_.reported.size(); ++n) {
+      for (std::size_t k = 0; k < 6; ++k) {
+        const auto node = static_cast<std::int32_t>(n + 1);
+        if (model_.restraint[k](node) != 0 && !report_.reported[n][k]) {
+          throw InputError(path_ + ": node " + std::to_string(node) +
+                           " has no line for its restrained " + DirectionName(static_cast<int>(k)) +
+                           ", so the report belongs to another model");
+        }
+      }
+    }
   }
 
   float ReadNodeLine(const std::string& what) {
