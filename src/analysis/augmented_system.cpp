@@ -127,7 +127,7 @@ double& AugmentedSystem::Cell(std::int32_t u, std::int32_t e) {
   return row.Cell(u);
 }
 
-RowExtent AugmentedSystem::Extent(std::int32_t e) const {
+UnknownRange AugmentedSystem::Extent(std::int32_t e) const {
   if (Dense()) return {1, size_.last};
   const ProfileRow& row = Row(e);
   return {std::max(row.first, 1), std::min(row.last, size_.last)};

@@ -42,6 +42,13 @@ struct RowExtent {
   std::int32_t capacity_last = 0;
 };
 
+// The unknowns first..last of an equation that may be non-zero (none when
+// last < first).
+struct UnknownRange {
+  std::int32_t first = 1;
+  std::int32_t last = 0;
+};
+
 class AugmentedSystem {
  public:
   AugmentedSystem() = default;
@@ -79,7 +86,7 @@ class AugmentedSystem {
 
   // The unknowns 1..n that equation e may hold non-zero: [first, last], empty
   // when last < first.
-  RowExtent Extent(std::int32_t e) const;
+  UnknownRange Extent(std::int32_t e) const;
 
   // The storage, for the solvers.
   common::Table2D<double>& DenseCells() { return dense_; }

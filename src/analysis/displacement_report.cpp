@@ -35,8 +35,8 @@ std::string LabelOf(std::int32_t d) {
 // x(d) = value - S(k, d) x(k): S(7, 1) = 1 shows "-", "(", "   1.000", ")*",
 // then "x( 7 )" in colour 5.
 void ShowFreeTerms(const AugmentedSystem& s, std::int32_t d, console::ConsoleWindow& console) {
-  const RowExtent extent = s.Extent(d);
-  for (std::int32_t k = std::max(d + 1, extent.first); k <= extent.capacity_last; ++k) {
+  const UnknownRange extent = s.Extent(d);
+  for (std::int32_t k = std::max(d + 1, extent.first); k <= extent.last; ++k) {
     const double coefficient = s(k, d);
     if (coefficient == 0.0) continue;
     console.WriteText(coefficient > 0.0 ? "-" : "+", false);
