@@ -106,7 +106,7 @@ bool DofAt(float node, int k, std::int32_t& dof) {
 // The cells every member will add to: the twelve DofIndex values of its end
 // nodes, each with each. A member whose nodes cannot be read adds nothing here;
 // the member loop raises at it.
-void GatherPattern(const FrameModel& model, SparseStiffness& k) {
+void GatherPattern(const FrameModel& model, SparseStiffness& k, console::ConsoleWindow& console) {
   ForEachRecord(model.member_count, [&](float member) {
     float ends[2];
     if (!EntryAt(model.member.first_node, member, ends[0]) ||
@@ -121,6 +121,7 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
       }
     }
     k.AddClique(dofs, count);
+    console.CheckMessages();
   });
   k.FinishPattern();
 }
@@ -130,7 +131,7 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
                        console::ConsoleWindow& console) {
   k.GlobalStiffness.Create(UnknownCount(model));
-  GatherPattern(model, k.GlobalStiffness);
+  GatherPattern(model, k.GlobalStiffness, console);
   AssembleMembers(model, k.GlobalStiffness, files, console);
 }
 

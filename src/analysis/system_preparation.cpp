@@ -112,7 +112,7 @@ struct Equations {
 };
 
 Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restrained,
-                    std::int32_t last) {
+                    std::int32_t last, console::ConsoleWindow& console) {
   const auto free = [&](std::int32_t d) { return restrained[static_cast<std::size_t>(d)] == 0; };
   const auto kept = [&](std::int64_t at, std::int32_t u) {
     const std::int32_t e = k.column()[at];
@@ -121,6 +121,7 @@ Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restraine
   Equations q;
   q.start.assign(static_cast<std::size_t>(last) + 2, 0);
   for (std::int32_t u = 1; u <= last; ++u) {
+    console.CheckMessages();
     for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
       if (kept(at, u)) ++q.start[static_cast<std::size_t>(k.column()[at]) + 1];
     }
@@ -138,6 +139,7 @@ Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restraine
     q.value[at] = v;
   };
   for (std::int32_t u = 1; u <= last; ++u) {
+    console.CheckMessages();
     if (!free(u)) put(u, u, 1.0);
     for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
       if (kept(at, u)) put(k.column()[at], u, k.value()[at]);
@@ -171,9 +173,10 @@ std::vector<char> EmptyEquations(const SystemSize& size, const common::Table<dou
 // widens j to e's own last unknown; equation j is reached by the pivots
 // first(j)..j - 1 that lie within its extent at their turn.
 std::vector<RowExtent> EnvelopeOf(const Equations& q, const std::vector<char>& empty,
-                                  std::int32_t last) {
+                                  std::int32_t last, console::ConsoleWindow& console) {
   std::vector<RowExtent> extents(static_cast<std::size_t>(last) + 2);
   for (std::int32_t e = 1; e <= last; ++e) {
+    console.CheckMessages();
     const auto at = static_cast<std::size_t>(e);
     RowExtent& x = extents[at];
     if (empty[at]) {
@@ -195,9 +198,11 @@ std::vector<RowExtent> EnvelopeOf(const Equations& q, const std::vector<char>& e
 // S(u, e) for the coefficients of q, S(e, e) = 1 for the empty equations and
 // S(n + 1, e) = LoadVector(e).
 void WriteSystem(const Equations& q, const std::vector<char>& empty,
-                 const common::Table<double>& load, AugmentedSystem& s) {
+                 const common::Table<double>& load, AugmentedSystem& s,
+                 console::ConsoleWindow& console) {
   const SystemSize& size = s.Size();
   for (std::int32_t e = 1; e <= size.last; ++e) {
+    console.CheckMessages();
     const auto at = static_cast<std::size_t>(e);
     if (empty[at]) s.Set(e, e, 1.0);
     if (!s.Dense() && !empty[at] && q.start[at + 1] > q.start[at]) {
@@ -222,10 +227,10 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   AugmentedSystem::CheckSize(n);
   std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
   FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
-  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last);
+  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
   const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last));
-  WriteSystem(q, empty, load, s);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console));
+  WriteSystem(q, empty, load, s, console);
 }
 
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
