@@ -105,8 +105,9 @@ bool DofAt(float node, int k, std::int32_t& dof) {
 
 // The cells every member will add to: the twelve DofIndex values of its end
 // nodes, each with each. A member whose nodes cannot be read adds nothing here;
-// the member loop raises at it.
-void GatherPattern(const FrameModel& model, SparseStiffness& k, console::ConsoleWindow& console) {
+// the member loop raises at it. The console is first looked at after the first
+// member, as in the dense form, so that a close ends the run at the same point.
+void GatherPattern(const FrameModel& model, SparseStiffness& k) {
   ForEachRecord(model.member_count, [&](float member) {
     float ends[2];
     if (!EntryAt(model.member.first_node, member, ends[0]) ||
@@ -121,7 +122,6 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k, console::Console
       }
     }
     k.AddClique(dofs, count);
-    console.CheckMessages();
   });
   k.FinishPattern();
 }
@@ -131,7 +131,7 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k, console::Console
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
                        console::ConsoleWindow& console) {
   k.GlobalStiffness.Create(UnknownCount(model));
-  GatherPattern(model, k.GlobalStiffness, console);
+  GatherPattern(model, k.GlobalStiffness);
   AssembleMembers(model, k.GlobalStiffness, files, console);
 }
 
