@@ -15,7 +15,7 @@
 #    border, the frame opens at (22, 22) with the outer size 648 x 459, or exactly
 #    what the screen in the frame needs where 648 x 459 is larger in either
 #    direction.
-# 5. The window is closed during the analysis of a 500-node model (made by
+# 5. The window is closed during the analysis of a 2,730-node model (made by
 #    frame_model_gen, when it has been built): the run ends before the report
 #    with status 0 and every file closed.
 
@@ -269,7 +269,7 @@ if [ ! -x "$generator" ]; then
 fi
 data=$scratch/models
 mkdir -p "$data/long"
-"$generator" 4 4 19 "$data/long/model.spf" >/dev/null || fail "frame_model_gen failed"
+"$generator" 12 13 14 "$data/long/model.spf" >/dev/null || fail "frame_model_gen failed"
 start_server four
 start_program long closed-in-analysis
 main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
