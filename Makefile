@@ -79,7 +79,7 @@ fuzz: fuzz-build
 	  build-fuzz/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/artifacts/$$t- \
 	    build-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 | \
-	    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|property failed|SUMMARY|INFO: Running with)" ; \
+	    grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|property failed|SUMMARY|INFO: Running with)" ; \
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done
 
