@@ -9,6 +9,8 @@
 //  - a number equals the correctly rounded value of its text within one unit in
 //    the last place (it is rounded once to extended, then to the target).
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -115,11 +117,6 @@ void CheckValue(const std::string& field, double got) {
     Fail("number value off by more than one unit");
 }
 
-std::string ScratchPath() {
-  static const std::string path = fuzz::NewScratchFolder("field") + "/input.txt";
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,12 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = 1 + data[0] % 32;
   unsigned schedule = data[1];
   const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string path = ScratchPath();
+  // The file and its folder are removed as soon as the file is open: the open
+  // descriptor keeps it readable, and nothing is left behind.
+  const std::string folder = fuzz::NewScratchFolder("field");
+  const std::string path = folder + "/input.txt";
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   std::unique_ptr<textio::InputFile> file = textio::InputFile::Open(path, block);
+  ::unlink(path.c_str());
+  ::rmdir(folder.c_str());
   textio::InputBytes memory(bytes);
 
   std::size_t position = 0;
