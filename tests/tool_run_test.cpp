@@ -219,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "belongs to another model"},
         BadReportRow{"OtherEndNodes", support::FileBytes(kExamples / "truss-out/femkek.txt"),
                      "belongs to another model"},
+        BadReportRow{"HugeNodeNumber",
+                     [] {
+                       std::string report = PortalReport();
+                       report.replace(report.find("( 2)"), 4, "(1e30)");
+                       return report;
+                     }(),
+                     "is not in the model"},
         BadReportRow{"Truncated", PortalReport().substr(0, PortalReport().size() / 2), "truncated"},
         BadReportRow{"NotAReport", "hello\r\n", "expected the heading"}),
     [](const testing::TestParamInfo<BadReportRow>& row) { return std::string(row.param.name); });

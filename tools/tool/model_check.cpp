@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,9 +36,24 @@ struct RecordSpots {
   std::vector<std::vector<Located>> node, member, section, load, support;
 };
 
-struct Stop {};  // the run would end here; nothing after it is read
+struct Stop {};
 
-std::string Quoted(const std::string& text) { return "\"" + ToUtf8(text) + "\""; }
+// A number rounded halves away from zero as the analysis rounds indices; a value
+// beyond the 32-bit range (where the run raises 6) gives the nearest end of it,
+// which no table reaches.
+std::int32_t Index(float value) {
+  if (!(value > -2147483648.0f)) return std::numeric_limits<std::int32_t>::min();
+  if (!(value < 2147483647.0f)) return std::numeric_limits<std::int32_t>::max();
+  return common::RoundToInt32(value);
+}  // the run would end here; nothing after it is read
+
+// A field's text for a message, cut after 40 bytes.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return "\"" + ToUtf8(text) + "\"";
+  return "\"" + ToUtf8(text.substr(0, kShown)) + "...\" (" + std::to_string(text.size()) +
+         " bytes)";
+}
 
 // The number-to-text form without the blank it puts before a positive number.
 std::string Number(double value) {
@@ -49,9 +64,28 @@ std::string Number(float value) { return Number(static_cast<double>(value)); }
 
 // A number written as the reader takes all of it: [+-] digits [. digits]
 // [(E|e|D|d) [+-] digits], with digits on at least one side of the point.
-bool LooksLikeItReads(const std::string& text) {
-  static const std::regex kWhole(R"([+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?)");
-  return std::regex_match(text, kWhole);
+// Scanned by hand: a field may hold 32,767 bytes, too deep for a backtracking
+// regular expression.
+bool LooksLikeItReads(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > from;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  bool mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return false;
+  if (at < text.size() && std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  return at == text.size();
 }
 
 class ModelWalk {
@@ -71,7 +105,7 @@ class ModelWalk {
         ReadField(FieldTarget::Text);
         counts[c] = Count(kCounts[c]);
       }
-      node_bound_ = common::RoundToInt32(counts[0]);
+      node_bound_ = Index(counts[0]);
       Block(counts[0], "node", 4, 0, spots.node);
       Block(counts[1], "member", 6, 4, spots.member);
       Block(counts[2], "section", 7, 0, spots.section);
@@ -142,6 +176,10 @@ class ModelWalk {
   float Count(const char* name) {
     what_ = "header";
     const float count = NumberField(name);
+    if (!(count < 2147483647.0f)) {
+      Fatal(last_, std::string(name) + " " + Number(count) +
+                       " is too large: the run cannot make its tables");
+    }
     if (count < 0.5f) {
       Add(Severity::Error, last_,
           std::string(name) + " is " + Number(count) + ": the model needs at least one record");
@@ -149,7 +187,7 @@ class ModelWalk {
       Add(Severity::Error, last_,
           std::string(name) + " " + Number(count) + " is not a whole number: the run reads " +
               Number(std::floor(count)) + " records into tables of " +
-              std::to_string(common::RoundToInt32(count)));
+              std::to_string(Index(count)));
     }
     return count;
   }
@@ -188,7 +226,7 @@ class ModelWalk {
   // A load or support record names a node: outside 0..N' the run fails.
   void NodeReference(const std::string& name, const std::vector<Located>& record) {
     const float node = textio::FieldSingle(record.front().raw);
-    const std::int32_t w = common::RoundToInt32(node);
+    const std::int32_t w = Index(node);
     if (w < 0 || w > node_bound_) {
       Fatal(record.front(), name + ": node " + Number(node) + " does not exist (the model has " +
                                 std::to_string(node_bound_) + " nodes)");
@@ -270,7 +308,7 @@ class ReferenceCheck {
   bool NodeExists(std::int32_t member, int end, std::int32_t& node) {
     const float value =
         end == 0 ? model_.member.first_node(member) : model_.member.second_node(member);
-    node = common::RoundToInt32(value);
+    node = Index(value);
     if (node >= 1 && node <= Nodes()) return true;
     Add(Severity::Error, Spot(member, end + 2),
         "member " + std::to_string(member) + ": node " + Number(value) +
@@ -322,7 +360,7 @@ class ReferenceCheck {
             name + ": end condition " + Quoted(code) + " is not four digits 0 or 1");
       }
       const float section = model_.member.section_number(m);
-      const std::int32_t s = common::RoundToInt32(section);
+      const std::int32_t s = Index(section);
       if (s < 1 || s > model_.section.A.Bound()) {
         Add(Severity::Error, Spot(m, 5),
             name + ": section " + Number(section) + " does not exist (the model has " +
@@ -369,7 +407,7 @@ class ReferenceCheck {
                 const char* why) {
     std::map<std::int32_t, std::size_t> seen;
     for (std::size_t k = 0; k < records.size(); ++k) {
-      const std::int32_t node = common::RoundToInt32(textio::FieldSingle(records[k][0].raw));
+      const std::int32_t node = Index(textio::FieldSingle(records[k][0].raw));
       const auto [it, fresh] = seen.emplace(node, k + 1);
       if (!fresh) {
         Add(Severity::Warning, records[k][0],
@@ -453,7 +491,7 @@ void CheckMechanism(const analysis::FrameModel& model, const RecordSpots& spots,
 }  // namespace
 
 bool WithinSizeLimit(float node_count) {
-  const long double n = 6.0L * common::RoundToInt32(node_count);
+  const long double n = 6.0L * Index(node_count);
   const long double entries = (n + 2) * (n + 2);
   return entries * 8 <= 2147483647.0L;
 }

@@ -101,7 +101,8 @@ class ReportParser {
       for (int k = 0; k < 6; ++k) {
         if (line.substr(0, DisplacementPrefix(k).size()) == DisplacementPrefix(k)) kind = k;
       }
-      const std::size_t close = line.find(')');
+      const std::size_t close =
+          kind < 0 ? line.npos : line.find(')', DisplacementPrefix(kind).size());
       const std::size_t equals = line.find('=', close == line.npos ? 0 : close);
       if (kind < 0 || close == line.npos || equals == line.npos) {
         Fail("not a displacement line: \"" + ToUtf8(line) + "\"");
@@ -111,7 +112,7 @@ class ReportParser {
       const std::optional<double> value = NumberIn(line.substr(equals + 1));
       if (!node || !value || *node != std::floor(*node)) Fail("unreadable displacement line");
       if (*node < 1 || *node > static_cast<double>(report_.displacement.size())) {
-        Fail("node " + std::to_string(static_cast<long>(*node)) + " is not in the model (" +
+        Fail("node" + textio::NumberToText(*node) + " is not in the model (" +
              std::to_string(report_.displacement.size()) +
              " nodes): the report belongs to another model");
       }
