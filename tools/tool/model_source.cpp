@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "analysis/channels.h"
@@ -21,6 +22,17 @@ constexpr std::size_t kTagProbeBytes = 4096;
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
+}
+
+// The first bytes of a file, enough for its first line; empty when it cannot be
+// read (a file that cannot be read is no model).
+std::string FileHead(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string head(kTagProbeBytes, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(file ? head.size()
+                   : static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+  return head;
 }
 
 }  // namespace
@@ -50,9 +62,7 @@ std::string FindModelFile(const std::string& dir) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
     if (IsRunOutputName(name)) continue;
-    std::string head = ReadFileBytes(entry.path().string());
-    head.resize(std::min(head.size(), kTagProbeBytes));
-    if (HasModelTag(head)) found.push_back(name);
+    if (HasModelTag(FileHead(entry.path().string()))) found.push_back(name);
   }
   if (error) throw InputError("cannot list the folder " + dir + ": " + error.message());
   if (found.empty()) throw InputError("no model file (first field SPF) in " + dir);
