@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
        {}},
       {"rows dump, 1 thread", by_rows(1), {}},
       {"rows dump, 2 threads", by_rows(2), {}},
+      {"rows dump, 4 threads", by_rows(4), {}},
       {"rows dump, " + std::to_string(all) + " threads", by_rows(all), {}},
       {"plain write of as many bytes", {}, {}},
   };

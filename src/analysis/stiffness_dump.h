@@ -31,7 +31,8 @@ inline constexpr std::size_t kDumpChunkBytes = std::size_t{1} << 20;
 // kStiffnessField with "," between, then CR LF; the same bytes, errors and
 // moments of error as writing every value of a dense row through the channel.
 // `workers` threads format and write (the calling thread is one of them; 0 or 1:
-// the calling thread alone). `poll` is called on the calling thread before the
+// the calling thread alone; more than 2 are not used, as the file takes one
+// write at a time). `poll` is called on the calling thread before the
 // first chunk and after every chunk it writes, and about every 5 ms while it
 // waits for the other threads; when it throws, the other threads stop, the file keeps the
 // whole lines written before the first one missing, and the exception goes on.
