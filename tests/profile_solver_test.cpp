@@ -255,6 +255,18 @@ TEST(ProfileSolver, BandedAndSkylineSystemsGiveTheDenseBits) {
   }
 }
 
+// A later equation whose update by the first pivot overflows: inside the first
+// block of pivots, the first equation after it (the shared rows), and far down.
+TEST(ProfileSolver, OverflowInALaterEquationRaisesAsDense) {
+  for (const int row : {5, 17, 18, 50}) {
+    SCOPED_TRACE("equation " + std::to_string(row));
+    Matrix m = BandedPositiveDefinite(60, 20, false, 11);
+    m.At(1, row) = 1e300;
+    m.At(3, 1) = 1e20;
+    ExpectSameAsDense(m);
+  }
+}
+
 TEST(ProfileSolver, ShuffledEquationsGiveTheDenseBits) {
   const struct { int n, band, spread; } cases[] = {{200, 4, 3}, {300, 20, 40}, {400, 10, 400}};
   for (const auto& c : cases) {

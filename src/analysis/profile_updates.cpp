@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/row_update_team.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
@@ -12,22 +16,31 @@ namespace analysis {
 
 namespace {
 
+constexpr std::uint64_t kExponentBits = 0x7ff0000000000000u;
+
 // Whether none of values[0..count) is an infinity or NaN, whose exponent bits
-// are all ones. Four counts keep the loop free of one long chain.
+// are all ones. Two values at a time in SSE2 integer registers (no arithmetic
+// on the values), one at a time elsewhere.
 bool AllFinite(const double* values, std::int32_t count) {
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-  const auto non_finite = [&](std::int32_t i) -> std::uint64_t {
+  std::int32_t i = 0;
+  std::uint64_t seen = 0;
+#if defined(__SSE2__)
+  const __m128i exponent = _mm_set1_epi64x(static_cast<long long>(kExponentBits));
+  __m128i all_ones = _mm_setzero_si128();
+  for (; i + 1 < count; i += 2) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    all_ones = _mm_or_si128(all_ones, _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+  }
+  // Only the upper half of each lane holds exponent bits; the lower half of the
+  // mask is zero, so it compares equal whatever the value.
+  seen = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_and_si128(all_ones, exponent)));
+#endif
+  for (; i < count; ++i) {
     std::uint64_t bits;
     std::memcpy(&bits, values + i, sizeof bits);
-    return (~bits & kExponent) == 0 ? 1 : 0;
-  };
-  std::uint64_t seen[4] = {0, 0, 0, 0};
-  std::int32_t i = 0;
-  for (; i + 3 < count; i += 4) {
-    for (int k = 0; k < 4; ++k) seen[k] |= non_finite(i + k);
+    seen |= (bits & kExponentBits) == kExponentBits ? 1 : 0;
   }
-  for (; i < count; ++i) seen[0] |= non_finite(i);
-  return (seen[0] | seen[1] | seen[2] | seen[3]) == 0;
+  return seen == 0;
 }
 
 }  // namespace
@@ -53,6 +66,13 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
 
 bool RowIsFinite(const ProfileRow& row) {
   return AllFinite(row.values, row.last - row.first + 1) && std::isfinite(row.rhs);
+}
+
+bool RowPartIsFinite(const ProfileRow& row, std::int32_t from, std::int32_t to) {
+  const std::int32_t lo = std::max(from, row.first);
+  const std::int32_t hi = std::min(to, row.last);
+  return (hi < lo || AllFinite(row.values + (lo - row.first), hi - lo + 1)) &&
+         std::isfinite(row.rhs);
 }
 
 bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot) {
@@ -119,13 +139,20 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
   }
   const std::int32_t last_pivot = e + pivots - 1;
   const std::int32_t end = std::min(n_, reach[static_cast<std::size_t>(last_pivot)]);
+  // The block's updates store only into unknowns e..the farthest last
+  // coefficient of its pivot equations; every other stored value was finite
+  // when it was stored.
+  std::int32_t touched_last = e;
+  for (std::int32_t p = e; p <= last_pivot; ++p) {
+    touched_last = std::max(touched_last, s_.Row(p).last);
+  }
   const auto apply = [&](std::int32_t j) {
     ProfileRow& row = s_.Row(j);
     for (std::int32_t p = e; p <= last_pivot; ++p) {
       const ProfileRow& pivot_row = s_.Row(p);
       if (!UpdateRowValues(row, pivot_row, p, pivot_row.At(p))) return false;
     }
-    return RowIsFinite(row);
+    return RowPartIsFinite(row, e, touched_last);
   };
   const std::int64_t updates =
       std::int64_t{end - block_last} * pivots * (s_.Row(last_pivot).last - last_pivot + 1);

@@ -53,6 +53,9 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
                      long double pivot);
 // Whether every stored value of the row, right-hand side included, is finite.
 bool RowIsFinite(const ProfileRow& row);
+// Whether the row's stored values for unknowns from..to and its right-hand side
+// are finite.
+bool RowPartIsFinite(const ProfileRow& row, std::int32_t from, std::int32_t to);
 // UpdateRowValues, then RowIsFinite: false when the caller must raise 6.
 bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, long double pivot);
 
