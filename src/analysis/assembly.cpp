@@ -32,7 +32,7 @@ struct MemberMatrices {
 
 void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) {
   double& cell = k(a, b);
-  cell = StoreDouble(static_cast<ld>(cell) + value);
+  cell = StoreDouble(static_cast<ld>(cell) + static_cast<ld>(value));
 }
 
 void Add(SparseStiffness& k, std::int32_t a, std::int32_t b, double value) { k.Add(a, b, value); }
@@ -63,11 +63,12 @@ template <class Stiffness>
 void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, Stiffness& k,
                     textio::TextFileTable& files) {
   MemberLocalStiffness(model, member, m.geometry, m.local);
-  const RotationAngle angle = FormRotationAngle(model.member.rotation_angle.At(member));
+  const RotationAngle angle =
+      FormRotationAngle(model.member.rotation_angle.At(static_cast<ld>(member)));
   RotationMatrix(m.geometry, angle, m.rotation);
   MemberRotationProduct(m.local, m.rotation, m.product);
-  const float node_i = model.member.first_node.At(member);
-  const float node_j = model.member.second_node.At(member);
+  const float node_i = model.member.first_node.At(static_cast<ld>(member));
+  const float node_j = model.member.second_node.At(static_cast<ld>(member));
   WriteMemberBlock(files, kRotationChannel, node_i, node_j, m.rotation, true);
   MemberGlobalStiffness(m.rotation, m.product, m.global);
   AddMember(m.global, node_i, node_j, k);
@@ -130,14 +131,14 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
 
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
                        console::ConsoleWindow& console) {
-  k.GlobalStiffness.Create(UnknownCount(model));
+  k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
   AssembleMembers(model, k.GlobalStiffness, files, console);
 }
 
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
                        textio::TextFileTable& files, console::ConsoleWindow& console) {
-  k.GlobalStiffness.Create(UnknownCount(model));
+  k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   AssembleMembers(model, k.GlobalStiffness, files, console);
 }
 

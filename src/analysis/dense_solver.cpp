@@ -31,15 +31,16 @@ void Exchange(Cells& s, std::int32_t p, std::int32_t q, const SystemSize& size) 
 void Eliminate(Cells& s, std::int32_t u, std::int32_t e, const SystemSize& size,
                console::ConsoleWindow& console) {
   const double* const pivot_row = s.Slice(e);
-  const long double pivot = pivot_row[u];
+  const long double pivot = static_cast<long double>(pivot_row[u]);
   for (std::int32_t j = e + 1; j <= size.last; ++j) {
     console.CheckMessages();
     double* const row = s.Slice(j);
-    const double f = common::StoreDouble(common::Divide(row[u], pivot));
+    const double f = common::StoreDouble(common::Divide(static_cast<long double>(row[u]), pivot));
     if (f == 0.0) continue;
-    const long double factor = f;
+    const long double factor = static_cast<long double>(f);
     for (std::int32_t i = u; i <= size.last_column; ++i) {
-      row[i] = common::StoreDouble(static_cast<long double>(row[i]) - factor * pivot_row[i]);
+      row[i] = common::StoreDouble(static_cast<long double>(row[i]) -
+                                   factor * static_cast<long double>(pivot_row[i]));
     }
   }
 }
@@ -112,15 +113,15 @@ void BackSubstitute(Cells& s, const SystemSize& size, console::ConsoleWindow& co
     console.CheckMessages();
     double* const row = s.Slice(k);
     if (row[k] == 0.0) continue;
-    const double g = common::StoreDouble(common::Divide(1.0L, row[k]));
+    const double g = common::StoreDouble(common::Divide(1.0L, static_cast<long double>(row[k])));
     for (std::int32_t i = k; i <= size.last_column; ++i) {
-      row[i] = common::StoreDouble(static_cast<long double>(row[i]) * g);
+      row[i] = common::StoreDouble(static_cast<long double>(row[i]) * static_cast<long double>(g));
     }
-    const long double value = s(size.rhs, k);
+    const long double value = static_cast<long double>(s(size.rhs, k));
     for (std::int32_t j = k - 1; j >= 1; --j) {
       double* const above = s.Slice(j);
-      above[size.rhs] =
-          common::StoreDouble(static_cast<long double>(above[size.rhs]) - above[k] * value);
+      above[size.rhs] = common::StoreDouble(static_cast<long double>(above[size.rhs]) -
+                                            static_cast<long double>(above[k]) * value);
       above[k] = 0.0;
     }
   }

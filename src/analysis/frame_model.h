@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,9 @@ struct FrameModel {
   std::array<Table<float>, 6> restraint;  // restraint[k - 1](node): 0 free, else restrained
 };
 
+// The position of component k = 1..6 in the load and restraint arrays.
+inline std::size_t ComponentSlot(int k) { return static_cast<std::size_t>(k - 1); }
+
 // A loop over a count C read from the model: a single-precision counter k = 1,
 // the pass made, then k = k + 1 while k <= C. The first pass is made whatever C
 // is, so 2.7 makes two passes and 0.3 (or 0) one.
@@ -65,7 +69,7 @@ void ForEachRecord(float count, Pass&& pass) {
 
 // n = 6 x node count, the number of unknowns, held in single precision.
 inline float UnknownCount(const FrameModel& model) {
-  return common::StoreSingle(6.0L * model.node_count);
+  return common::StoreSingle(6.0L * static_cast<long double>(model.node_count));
 }
 
 // DofIndex 6 (node - 1) + k of component k = 1..6 at a node, formed from the node

@@ -42,7 +42,8 @@ void StructureAxisForces(const MemberReadBack& block, const AugmentedSystem& s, 
     float sum = 0.0f;
     for (std::int32_t i = 1; i <= 12; ++i) {
       sum = common::StoreSingle(static_cast<long double>(sum) +
-                                static_cast<long double>(block.G(i, j)) * u[i]);
+                                static_cast<long double>(block.G(i, j)) *
+                                    static_cast<long double>(u[i]));
     }
     const long double divisor = ComponentOf(j) >= 4 ? 100.0L : 1.0L;
     forces.MemberGlobalEndForces(RowOf(m, EndOf(j)), ComponentOf(j)) =
@@ -61,7 +62,7 @@ void MemberAxisForces(const MemberReadBack& block, float m, MemberEndForces& for
       cell = common::StoreDouble(
           static_cast<long double>(cell) +
           static_cast<long double>(forces.MemberGlobalEndForces(row, ComponentOf(i))) *
-              block.R(i, j));
+              static_cast<long double>(block.R(i, j)));
     }
     if (std::fabs(cell) < kTinyForce) cell = 0.0;
   }
@@ -87,9 +88,9 @@ void WriteForceBlock(const FrameModel& model, const MemberEndForces& forces, flo
                      textio::TextFileTable& files) {
   files.WriteText(kReportChannel, kMemberLabel, false);
   files.WriteNumber(kReportChannel, m, true);
-  files.WriteNumber(kReportChannel, model.member.first_node.At(m), true);
+  files.WriteNumber(kReportChannel, model.member.first_node.At(static_cast<long double>(m)), true);
   WriteEnd(files, forces, RowOf(m, 1));
-  files.WriteNumber(kReportChannel, model.member.second_node.At(m), true);
+  files.WriteNumber(kReportChannel, model.member.second_node.At(static_cast<long double>(m)), true);
   WriteEnd(files, forces, RowOf(m, 2));
 }
 

@@ -24,15 +24,23 @@ struct Lambda {
 
 Lambda FormLambda(const MemberGeometry& g, const RotationAngle& a) {
   Lambda l{};
-  l.cell[0][0] = StoreDouble(static_cast<ld>(g.cg) * g.cb);
-  l.cell[0][1] = StoreDouble(static_cast<ld>(g.cg) * g.sb);
+  l.cell[0][0] = StoreDouble(static_cast<ld>(g.cg) * static_cast<ld>(g.cb));
+  l.cell[0][1] = StoreDouble(static_cast<ld>(g.cg) * static_cast<ld>(g.sb));
   l.cell[0][2] = g.sg;
-  l.cell[1][0] = StoreDouble((static_cast<ld>(-a.sa) * g.sg) * g.cb - static_cast<ld>(a.ca) * g.sb);
-  l.cell[1][1] = StoreDouble((static_cast<ld>(-a.sa) * g.sg) * g.sb + static_cast<ld>(a.ca) * g.cb);
-  l.cell[1][2] = StoreDouble(static_cast<ld>(a.sa) * g.cg);
-  l.cell[2][0] = StoreDouble((static_cast<ld>(-a.ca) * g.sg) * g.cb + static_cast<ld>(a.sa) * g.sb);
-  l.cell[2][1] = StoreDouble((static_cast<ld>(-a.ca) * g.sg) * g.sb - static_cast<ld>(a.sa) * g.cb);
-  l.cell[2][2] = StoreDouble(static_cast<ld>(a.ca) * g.cg);
+  l.cell[1][0] =
+      StoreDouble((static_cast<ld>(-a.sa) * static_cast<ld>(g.sg)) * static_cast<ld>(g.cb) -
+                  static_cast<ld>(a.ca) * static_cast<ld>(g.sb));
+  l.cell[1][1] =
+      StoreDouble((static_cast<ld>(-a.sa) * static_cast<ld>(g.sg)) * static_cast<ld>(g.sb) +
+                  static_cast<ld>(a.ca) * static_cast<ld>(g.cb));
+  l.cell[1][2] = StoreDouble(static_cast<ld>(a.sa) * static_cast<ld>(g.cg));
+  l.cell[2][0] =
+      StoreDouble((static_cast<ld>(-a.ca) * static_cast<ld>(g.sg)) * static_cast<ld>(g.cb) +
+                  static_cast<ld>(a.sa) * static_cast<ld>(g.sb));
+  l.cell[2][1] =
+      StoreDouble((static_cast<ld>(-a.ca) * static_cast<ld>(g.sg)) * static_cast<ld>(g.sb) -
+                  static_cast<ld>(a.sa) * static_cast<ld>(g.cb));
+  l.cell[2][2] = StoreDouble(static_cast<ld>(a.ca) * static_cast<ld>(g.cg));
   return l;
 }
 
@@ -48,7 +56,7 @@ void Multiply(Left left, const Matrix12& right, Matrix12& out) {
         const double a = left(i, k);
         const double b = right(k, j);
         if (a == 0 || b == 0) continue;
-        sum = StoreDouble(sum + static_cast<ld>(a) * b);
+        sum = StoreDouble(static_cast<ld>(sum) + static_cast<ld>(a) * static_cast<ld>(b));
       }
       out(i, j) = sum;
     }
@@ -58,7 +66,7 @@ void Multiply(Left left, const Matrix12& right, Matrix12& out) {
 }  // namespace
 
 RotationAngle FormRotationAngle(float alpha_degrees) {
-  const ld radians = (static_cast<ld>(alpha_degrees) * kPi) / 180;
+  const ld radians = (static_cast<ld>(alpha_degrees) * static_cast<ld>(kPi)) / 180;
   return RotationAngle{StoreDouble(std::cos(radians)), StoreDouble(std::sin(radians))};
 }
 

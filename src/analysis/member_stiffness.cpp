@@ -78,16 +78,16 @@ double BaseValue(const StiffnessTerms& terms, float length, int row, int column)
   const bool xy = InPlaneXY(row);
   const float k3 = xy ? terms.kz3 : terms.ky3;
   const float k2 = xy ? terms.kz2 : terms.ky2;
-  if (!IsRotation(row)) return IsRotation(column) ? k2 : k3;
-  return IsRotation(column) ? StoreDouble(static_cast<ld>(k2) * length)
-                            : StoreDouble(static_cast<ld>(k3) * length);
+  if (!IsRotation(row)) return static_cast<double>(IsRotation(column) ? k2 : k3);
+  return IsRotation(column) ? StoreDouble(static_cast<ld>(k2) * static_cast<ld>(length))
+                            : StoreDouble(static_cast<ld>(k3) * static_cast<ld>(length));
 }
 
 void SetAxialAndTorsion(float value, int first, int second, Matrix12& k) {
-  k(first, first) = value;
-  k(second, first) = -value;
-  k(first, second) = -value;
-  k(second, second) = value;
+  k(first, first) = static_cast<double>(value);
+  k(second, first) = static_cast<double>(-value);
+  k(first, second) = static_cast<double>(-value);
+  k(second, second) = static_cast<double>(value);
 }
 
 void SetBendingCells(const MemberGeometry& geometry, const StiffnessTerms& terms,
@@ -119,34 +119,35 @@ int CoefficientTable::At(int row_dof, int column_dof) {
 
 MemberGeometry FormMemberGeometry(float xi, float yi, float zi, float xj, float yj, float zj) {
   MemberGeometry g;
-  g.dx = StoreSingle((static_cast<ld>(xj) - xi) * 100);
-  g.dy = StoreSingle((static_cast<ld>(yj) - yi) * 100);
-  g.dz = StoreSingle((static_cast<ld>(zj) - zi) * 100);
-  const ld plan = static_cast<ld>(g.dx) * g.dx + static_cast<ld>(g.dy) * g.dy;
-  g.L = StoreSingle(std::sqrt(plan + static_cast<ld>(g.dz) * g.dz));
+  g.dx = StoreSingle((static_cast<ld>(xj) - static_cast<ld>(xi)) * 100);
+  g.dy = StoreSingle((static_cast<ld>(yj) - static_cast<ld>(yi)) * 100);
+  g.dz = StoreSingle((static_cast<ld>(zj) - static_cast<ld>(zi)) * 100);
+  const ld plan =
+      static_cast<ld>(g.dx) * static_cast<ld>(g.dx) + static_cast<ld>(g.dy) * static_cast<ld>(g.dy);
+  g.L = StoreSingle(std::sqrt(plan + static_cast<ld>(g.dz) * static_cast<ld>(g.dz)));
   g.Lxy = StoreSingle(std::sqrt(plan));
   if (g.Lxy == 0) {
     g.cb = 1;
     g.sb = 0;
   } else {
-    g.cb = StoreDouble(Divide(g.dx, g.Lxy));
-    g.sb = StoreDouble(Divide(g.dy, g.Lxy));
+    g.cb = StoreDouble(Divide(static_cast<ld>(g.dx), static_cast<ld>(g.Lxy)));
+    g.sb = StoreDouble(Divide(static_cast<ld>(g.dy), static_cast<ld>(g.Lxy)));
   }
   // A member whose two ends coincide fails here: Lxy / L is 0 / 0, an invalid
   // operation (5).
-  g.cg = StoreDouble(Divide(g.Lxy, g.L));
-  g.sg = StoreDouble(Divide(g.dz, g.L));
+  g.cg = StoreDouble(Divide(static_cast<ld>(g.Lxy), static_cast<ld>(g.L)));
+  g.sg = StoreDouble(Divide(static_cast<ld>(g.dz), static_cast<ld>(g.L)));
   return g;
 }
 
 StiffnessTerms FormStiffnessTerms(const MemberGeometry& geometry, const SectionValues& section) {
-  const ld length = geometry.L;
+  const ld length = static_cast<ld>(geometry.L);
   const ld cube = (length * length) * length;
   StiffnessTerms t;
-  t.ka = StoreSingle(Divide(static_cast<ld>(section.E) * section.A, length));
-  t.kt = StoreSingle(Divide(static_cast<ld>(section.J) * section.G, length));
-  t.kz3 = StoreSingle(Divide(static_cast<ld>(section.E) * section.Iz, cube));
-  t.ky3 = StoreSingle(Divide(static_cast<ld>(section.E) * section.Iy, cube));
+  t.ka = StoreSingle(Divide(static_cast<ld>(section.E) * static_cast<ld>(section.A), length));
+  t.kt = StoreSingle(Divide(static_cast<ld>(section.J) * static_cast<ld>(section.G), length));
+  t.kz3 = StoreSingle(Divide(static_cast<ld>(section.E) * static_cast<ld>(section.Iz), cube));
+  t.ky3 = StoreSingle(Divide(static_cast<ld>(section.E) * static_cast<ld>(section.Iy), cube));
   t.kz2 = StoreSingle(static_cast<ld>(t.kz3) * length);
   t.ky2 = StoreSingle(static_cast<ld>(t.ky3) * length);
   return t;
@@ -167,16 +168,18 @@ void FormLocalStiffness(const MemberGeometry& geometry, const StiffnessTerms& te
 void MemberLocalStiffness(const FrameModel& model, float member, MemberGeometry& geometry,
                           Matrix12& k) {
   const NodeTables& node = model.node;
-  const float i = model.member.first_node.At(member);
-  const float j = model.member.second_node.At(member);
-  geometry = FormMemberGeometry(node.x.At(i), node.y.At(i), node.z.At(i), node.x.At(j),
-                                node.y.At(j), node.z.At(j));
-  const float number = model.member.section_number.At(member);
+  const float i = model.member.first_node.At(static_cast<ld>(member));
+  const float j = model.member.second_node.At(static_cast<ld>(member));
+  geometry = FormMemberGeometry(node.x.At(static_cast<ld>(i)), node.y.At(static_cast<ld>(i)),
+                                node.z.At(static_cast<ld>(i)), node.x.At(static_cast<ld>(j)),
+                                node.y.At(static_cast<ld>(j)), node.z.At(static_cast<ld>(j)));
+  const float number = model.member.section_number.At(static_cast<ld>(member));
   const SectionTables& s = model.section;
-  const SectionValues section{s.A.At(number), s.Iy.At(number), s.Iz.At(number),
-                              s.J.At(number), s.E.At(number),  s.G.At(number)};
+  const SectionValues section{s.A.At(static_cast<ld>(number)),  s.Iy.At(static_cast<ld>(number)),
+                              s.Iz.At(static_cast<ld>(number)), s.J.At(static_cast<ld>(number)),
+                              s.E.At(static_cast<ld>(number)),  s.G.At(static_cast<ld>(number))};
   FormLocalStiffness(geometry, FormStiffnessTerms(geometry, section),
-                     model.member.release_code.At(member), k);
+                     model.member.release_code.At(static_cast<ld>(member)), k);
 }
 
 }  // namespace analysis

@@ -25,12 +25,13 @@ float ReadCount(textio::TextFileTable& files) {
 // bound entries in the order the tables are given.
 template <class Read, class... T>
 void BindThenRead(float k, Read&& read, common::Table<T>&... tables) {
-  std::tuple<T&...> entries{tables.At(k)...};  // a braced list binds left to right
+  std::tuple<T&...> entries{
+      tables.At(static_cast<long double>(k))...};  // a braced list binds left to right
   std::apply(read, entries);
 }
 
 void CreateTables(std::initializer_list<common::Table<float>*> tables, float count) {
-  for (common::Table<float>* table : tables) table->Create(count);
+  for (common::Table<float>* table : tables) table->Create(static_cast<long double>(count));
 }
 
 void ReadNodes(textio::TextFileTable& files, FrameModel& model) {
@@ -53,7 +54,7 @@ void ReadNodes(textio::TextFileTable& files, FrameModel& model) {
 void ReadMembers(textio::TextFileTable& files, FrameModel& model) {
   MemberTables& m = model.member;
   CreateTables({&m.first_node, &m.second_node}, model.member_count);
-  m.release_code.Create(model.member_count);
+  m.release_code.Create(static_cast<long double>(model.member_count));
   CreateTables({&m.section_number, &m.rotation_angle}, model.member_count);
   files.ReadText(kModelChannel);
   ForEachRecord(model.member_count, [&](float k) {
@@ -97,14 +98,14 @@ void ReadNodeRecords(textio::TextFileTable& files, float count, float node_count
                      common::Table<float>& record_node,
                      std::array<common::Table<float>, 6>& values) {
   files.ReadText(kModelChannel);  // heading
-  record_node.Create(count);
-  for (common::Table<float>& table : values) table.Create(node_count);
+  record_node.Create(static_cast<long double>(count));
+  for (common::Table<float>& table : values) table.Create(static_cast<long double>(node_count));
   ForEachRecord(count, [&](float k) {
     const float v = files.ReadSingle(kModelChannel);
     float read[6];
     for (float& value : read) value = files.ReadSingle(kModelChannel);
-    record_node.At(k) = v;
-    const std::int32_t w = common::RoundToInt32(v);
+    record_node.At(static_cast<long double>(k)) = v;
+    const std::int32_t w = common::RoundToInt32(static_cast<long double>(v));
     for (int c = 0; c < 6; ++c) values[static_cast<std::size_t>(c)](w) = read[c];
   });
 }

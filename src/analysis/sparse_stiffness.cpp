@@ -65,7 +65,7 @@ void SparseStiffness::Add(std::int32_t a, std::int32_t b, double value) {
   const std::int64_t at = Find(a, b);
   assert(at >= 0);
   double& cell = value_[static_cast<std::size_t>(at)];
-  cell = common::StoreDouble(static_cast<long double>(cell) + value);
+  cell = common::StoreDouble(static_cast<long double>(cell) + static_cast<long double>(value));
 }
 
 double SparseStiffness::operator()(std::int32_t a, std::int32_t b) const {

@@ -31,9 +31,14 @@ void Restrain(std::int32_t d, const SystemSize& size, GlobalStiffnessTable& k,
 void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, GlobalStiffnessTable& k,
                           common::Table<double>& load, console::ConsoleWindow& console) {
   ForEachRecord(model.node_count, [&](float v) {
-    for (int c = 1; c <= 6; ++c) load(DofIndex(v, c)) = model.load[c - 1].At(v);
     for (int c = 1; c <= 6; ++c) {
-      if (model.restraint[c - 1].At(v) != 0) Restrain(DofIndex(v, c), size, k, load);
+      load(DofIndex(v, c)) =
+          static_cast<double>(model.load[ComponentSlot(c)].At(static_cast<ld>(v)));
+    }
+    for (int c = 1; c <= 6; ++c) {
+      if (model.restraint[ComponentSlot(c)].At(static_cast<ld>(v)) != 0) {
+        Restrain(DofIndex(v, c), size, k, load);
+      }
     }
     console.CheckMessages();
   });
@@ -90,9 +95,12 @@ void FillLoadsAndRestraints(const FrameModel& model, std::int32_t bound,
                             common::Table<double>& load, std::vector<char>& restrained,
                             console::ConsoleWindow& console) {
   ForEachRecord(model.node_count, [&](float v) {
-    for (int c = 1; c <= 6; ++c) load(DofIndex(v, c)) = model.load[c - 1].At(v);
     for (int c = 1; c <= 6; ++c) {
-      if (model.restraint[c - 1].At(v) == 0) continue;
+      load(DofIndex(v, c)) =
+          static_cast<double>(model.load[ComponentSlot(c)].At(static_cast<ld>(v)));
+    }
+    for (int c = 1; c <= 6; ++c) {
+      if (model.restraint[ComponentSlot(c)].At(static_cast<ld>(v)) == 0) continue;
       const std::int32_t d = DofIndex(v, c);
       if (d < 0 || d > bound) common::Raise(common::ErrorNumber::SubscriptOutOfRange);
       restrained[static_cast<std::size_t>(d)] = 1;
@@ -223,7 +231,7 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
-  load.Create(n);
+  load.Create(static_cast<ld>(n));
   AugmentedSystem::CheckSize(n);
   std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
   FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
@@ -238,7 +246,7 @@ void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, Augmente
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
-  load.Create(n);
+  load.Create(static_cast<ld>(n));
   s.CreateDense(n);
   FillLoadsAndSupports(model, size, k.GlobalStiffness, load, console);
   CopyIntoSystem(k.GlobalStiffness, load, size, s.DenseCells(), console);

@@ -58,8 +58,8 @@ void ScreenModel::NewLine() { Write("\r\n"); }
 
 void ScreenModel::Put(int column, int row, Cell cell) {
   CheckPosition(column, row);
-  cells_[row][column] = cell;
-  dirty_[row] = true;
+  cells_[Slot(row)][Slot(column)] = cell;
+  dirty_[Slot(row)] = true;
 }
 
 void ScreenModel::ClearDirty() { dirty_.fill(false); }
@@ -67,8 +67,8 @@ void ScreenModel::ClearDirty() { dirty_.fill(false); }
 // Places one byte at the cursor in the current colour; after column 79 the cursor
 // goes on to column 0 of the next row at once.
 void ScreenModel::PlaceByte(unsigned char b) {
-  cells_[row_][column_] = Cell{b, static_cast<unsigned char>(colour_)};
-  dirty_[row_] = true;
+  cells_[Slot(row_)][Slot(column_)] = Cell{b, static_cast<unsigned char>(colour_)};
+  dirty_[Slot(row_)] = true;
   if (++column_ == kColumns) AdvanceRow();
 }
 

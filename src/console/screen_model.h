@@ -58,17 +58,20 @@ class ScreenModel {
   void Write(std::string_view bytes);
   void NewLine();  // CR LF
 
-  const Cell& At(int column, int row) const { return cells_[row][column]; }
+  const Cell& At(int column, int row) const { return cells_[Slot(row)][Slot(column)]; }
   // Sets one cell without moving the cursor (the line editor redraws with it);
   // 5 outside the screen.
   void Put(int column, int row, Cell cell);
 
-  bool RowDirty(int row) const { return dirty_[row]; }
+  bool RowDirty(int row) const { return dirty_[Slot(row)]; }
   void ClearDirty();
   // Counts the scrolls so far, so that a backend can scroll its picture too.
   std::uint64_t Scrolls() const { return scrolls_; }
 
  private:
+  // The array position of a column or row, one within the screen.
+  static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
+
   void PlaceByte(unsigned char b);
   void AdvanceRow();
   void Scroll();
