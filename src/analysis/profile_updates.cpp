@@ -57,9 +57,19 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
   double* const target = row.values + (u - row.first);
   const double* const source = pivot_row.values + (u - pivot_row.first);
   const std::int32_t count = last - u + 1;
-  for (std::int32_t i = 0; i < count; ++i) {
+  // Four entries a pass keep the loop's counting small beside its x87 work;
+  // each entry still gets its own product, difference and rounding.
+  const auto update = [&](std::int32_t i) {
     target[i] = static_cast<double>(static_cast<long double>(target[i]) - factor * source[i]);
+  };
+  std::int32_t i = 0;
+  for (; i + 3 < count; i += 4) {
+    update(i);
+    update(i + 1);
+    update(i + 2);
+    update(i + 3);
   }
+  for (; i < count; ++i) update(i);
   row.rhs = static_cast<double>(static_cast<long double>(row.rhs) - factor * pivot_row.rhs);
   return true;
 }
