@@ -128,7 +128,9 @@ void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
 // out.
 std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
                                                   const std::vector<std::int32_t>& reach) {
-  constexpr std::int32_t kRun = 16;
+  // Each later equation is read once a block: 32 pivots halve that traffic
+  // against 16 and keep the serial part of a block small beside the shared one.
+  constexpr std::int32_t kRun = 32;
   const std::int32_t block_last = std::min(n_, e + kRun - 1);
   std::int32_t pivots = 0;
   for (std::int32_t p = e; p <= block_last; ++p) {
