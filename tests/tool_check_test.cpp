@@ -171,6 +171,22 @@ TEST(CheckText, CharacterWithoutShiftJisCodeIsNamedWithItsLine) {
   EXPECT_TRUE(named) << Show(findings);
 }
 
+TEST(CheckMembers, BothMissingEndsAreNamedEndIFirst) {
+  // Member 2 names nodes 8 and 7 of a four-node model: each end gets its finding,
+  // at its own field, end i before end j.
+  const std::vector<Finding> findings = tool::CheckModel(Portal({{14, "2,8,7,0000,2,0"}}));
+  std::vector<const Finding*> missing;
+  for (const Finding& f : findings) {
+    if (f.line == 14 && f.message.find("does not exist") != std::string::npos)
+      missing.push_back(&f);
+  }
+  ASSERT_EQ(missing.size(), 2u) << Show(findings);
+  EXPECT_EQ(missing[0]->field, 2u);
+  EXPECT_NE(missing[0]->message.find("node 8 does not exist"), std::string::npos);
+  EXPECT_EQ(missing[1]->field, 3u);
+  EXPECT_NE(missing[1]->message.find("node 7 does not exist"), std::string::npos);
+}
+
 TEST(CheckText, SizeLimitIsTheAnalysisTableBound) {
   // (6 N + 2)^2 doubles within 2^31 - 1 bytes: 2730 nodes fit, 2731 do not.
   EXPECT_TRUE(tool::WithinSizeLimit(2730));

@@ -10,16 +10,18 @@
 namespace tool {
 
 std::array<double, 3> NodePosition(const analysis::FrameModel& model, float node) {
-  return {model.node.x.At(node), model.node.y.At(node), model.node.z.At(node)};
+  const auto at = static_cast<long double>(node);
+  return {static_cast<double>(model.node.x.At(at)), static_cast<double>(model.node.y.At(at)),
+          static_cast<double>(model.node.z.At(at))};
 }
 
 Axes MemberAxes(const analysis::FrameModel& model, std::int32_t member) {
   try {
-    const float i = model.member.first_node(member);
-    const float j = model.member.second_node(member);
-    const analysis::MemberGeometry geometry =
-        analysis::FormMemberGeometry(model.node.x.At(i), model.node.y.At(i), model.node.z.At(i),
-                                     model.node.x.At(j), model.node.y.At(j), model.node.z.At(j));
+    const auto at_i = static_cast<long double>(model.member.first_node(member));
+    const auto at_j = static_cast<long double>(model.member.second_node(member));
+    const analysis::MemberGeometry geometry = analysis::FormMemberGeometry(
+        model.node.x.At(at_i), model.node.y.At(at_i), model.node.z.At(at_i), model.node.x.At(at_j),
+        model.node.y.At(at_j), model.node.z.At(at_j));
     analysis::Matrix12 t;
     analysis::RotationMatrix(geometry,
                              analysis::FormRotationAngle(model.member.rotation_angle(member)), t);

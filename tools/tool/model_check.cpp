@@ -44,7 +44,7 @@ struct Stop {};
 std::int32_t Index(float value) {
   if (!(value > -2147483648.0f)) return std::numeric_limits<std::int32_t>::min();
   if (!(value < 2147483647.0f)) return std::numeric_limits<std::int32_t>::max();
-  return common::RoundToInt32(value);
+  return common::RoundToInt32(static_cast<long double>(value));
 }  // the run would end here; nothing after it is read
 
 // A field's text for a message, cut after 40 bytes.
@@ -336,7 +336,10 @@ class ReferenceCheck {
     for (std::int32_t m = 1; m <= model_.member.first_node.Bound(); ++m) {
       const std::string name = "member " + std::to_string(m);
       std::int32_t i = 0, j = 0;
-      const bool ends = NodeExists(m, 0, i) & NodeExists(m, 1, j);
+      // Both ends are looked at, end i first, so that each missing node is named.
+      const bool first_exists = NodeExists(m, 0, i);
+      const bool second_exists = NodeExists(m, 1, j);
+      const bool ends = first_exists && second_exists;
       if (ends) {
         connected_.insert(i);
         connected_.insert(j);

@@ -141,8 +141,8 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
     PlotMember member;
     member.number = m;
-    member.i = common::RoundToInt32(model.member.first_node(m)) - 1;
-    member.j = common::RoundToInt32(model.member.second_node(m)) - 1;
+    member.i = common::RoundToInt32(static_cast<long double>(model.member.first_node(m))) - 1;
+    member.j = common::RoundToInt32(static_cast<long double>(model.member.second_node(m))) - 1;
     if (member.i < 0 || member.i >= count || member.j < 0 || member.j >= count) {
       throw InputError("member " + std::to_string(m) +
                        " names a node the model does not have; `spframe-tool check` says more");

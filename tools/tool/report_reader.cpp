@@ -183,9 +183,10 @@ class ReportParser {
       const float first = model_.member.first_node(m);
       const float second = model_.member.second_node(m);
       if (member.node_i != first || member.node_j != second) {
-        Fail(what + " joins nodes " + textio::NumberToText(member.node_i) + " and" +
-             textio::NumberToText(member.node_j) + " here but" + textio::NumberToText(first) +
-             " and" + textio::NumberToText(second) +
+        Fail(what + " joins nodes " + textio::NumberToText(static_cast<double>(member.node_i)) +
+             " and" + textio::NumberToText(static_cast<double>(member.node_j)) + " here but" +
+             textio::NumberToText(static_cast<double>(first)) + " and" +
+             textio::NumberToText(static_cast<double>(second)) +
              " in the model: the report belongs to another model");
       }
       report_.members.push_back(member);

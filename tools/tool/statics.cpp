@@ -109,7 +109,8 @@ Statics ComputeStatics(const analysis::FrameModel& model, const Report& report) 
     for (int end = 0; end < 2; ++end) {
       const float node = end == 0 ? member.node_i : member.node_j;
       const Six forces = StructureEndForces(model, report, m, end);
-      Six& sum = at_node[static_cast<std::size_t>(common::RoundToInt32(node))];
+      Six& sum =
+          at_node[static_cast<std::size_t>(common::RoundToInt32(static_cast<long double>(node)))];
       for (std::size_t k = 0; k < 6; ++k) sum[k] += forces[k];
       for (std::size_t k = 0; k < 6; ++k) {
         Keep(s.force[k], member.end[static_cast<std::size_t>(end)][k], m, end, node);
