@@ -6,6 +6,7 @@
 // and a torsional moment on the roof. Nodes are numbered floor by floor, so the
 // stiffness is banded; 4 x 4 bays and 19 storeys give 500 nodes.
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -28,9 +29,14 @@ struct FrameShape {
 
 namespace detail {
 
-inline void Line(std::string& out, const char* format, auto... values) {
+// Appends one printf-formatted line and its CR LF; the format attribute lets the
+// compiler check every call's arguments against its format.
+[[gnu::format(printf, 2, 3)]] inline void Line(std::string& out, const char* format, ...) {
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, values...);
+  std::va_list values;
+  va_start(values, format);
+  std::vsnprintf(buffer, sizeof buffer, format, values);
+  va_end(values);
   out += buffer;
   out += "\r\n";
 }

@@ -44,7 +44,7 @@ void AppendAll(benchmark::State& state, const std::vector<double>& values) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
 void BM_DumpPatternMix(benchmark::State& state) { AppendAll(state, StiffnessValues(0.9)); }
@@ -64,7 +64,7 @@ void BM_DoublePrintFormNonZero(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(BM_DoublePrintFormNonZero);
 

@@ -75,7 +75,8 @@ class AssemblyTest : public ::testing::Test {
     MemberGeometry g;
     Matrix12 k, t, p, out;
     MemberLocalStiffness(model_, member, g, k);
-    RotationMatrix(g, FormRotationAngle(model_.member.rotation_angle.At(member)), t);
+    RotationMatrix(
+        g, FormRotationAngle(model_.member.rotation_angle.At(static_cast<long double>(member))), t);
     MemberRotationProduct(k, t, p);
     MemberGlobalStiffness(t, p, out);
     return out;
@@ -105,8 +106,8 @@ TYPED_TEST(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
       EXPECT_EQ(s(p, q), g1(p, q));
       EXPECT_EQ(s(p, 6 + q), g1(p, q + 6));
       EXPECT_EQ(s(6 + p, q), g1(p + 6, q));
-      EXPECT_EQ(s(6 + p, 6 + q),
-                static_cast<double>(static_cast<long double>(g1(p + 6, q + 6)) + g2(p + 6, q + 6)));
+      EXPECT_EQ(s(6 + p, 6 + q), static_cast<double>(static_cast<long double>(g1(p + 6, q + 6)) +
+                                                     static_cast<long double>(g2(p + 6, q + 6))));
       EXPECT_EQ(s(12 + p, 12 + q), g2(p, q));
       EXPECT_EQ(s(12 + p, 6 + q), g2(p, q + 6));
       EXPECT_EQ(s(6 + p, 12 + q), g2(p + 6, q));

@@ -45,9 +45,10 @@ TEST(AugmentedSystemSize, LimitsAsTheDenseTables) {
     }
     SparseStiffness k;
     if (c.stiffness_fits) {
-      EXPECT_NO_THROW(k.Create(c.n));
+      EXPECT_NO_THROW(k.Create(static_cast<long double>(c.n)));
     } else {
-      EXPECT_EQ(support::Raised([&] { k.Create(c.n); }), ErrorNumber::SubscriptOutOfRange);
+      EXPECT_EQ(support::Raised([&] { k.Create(static_cast<long double>(c.n)); }),
+                ErrorNumber::SubscriptOutOfRange);
     }
   }
   AugmentedSystem negative;
@@ -72,8 +73,10 @@ TEST(AugmentedSystemEntries, ProfileHoldsZeroOutsideAndChecksSubscripts) {
   EXPECT_EQ(s.Extent(1).last, 6);
   for (const auto& [u, e] : std::vector<std::pair<int, int>>{{8, 1}, {1, 8}, {-1, 1}, {1, -1}}) {
     SCOPED_TRACE(std::to_string(u) + ", " + std::to_string(e));
-    EXPECT_EQ(support::Raised([&] { (void)s(u, e); }), ErrorNumber::SubscriptOutOfRange);
-    EXPECT_EQ(support::Raised([&] { s.Set(u, e, 1.0); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(support::Raised([&, u = u, e = e] { (void)s(u, e); }),
+              ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(support::Raised([&, u = u, e = e] { s.Set(u, e, 1.0); }),
+              ErrorNumber::SubscriptOutOfRange);
   }
   // A copy is deep: changing it leaves the original alone.
   AugmentedSystem copy = s;

@@ -46,8 +46,8 @@ TEST(MemberGeometryTest, SlopingMemberUsesTheStoredSingleLengths) {
   const MemberGeometry g = FormMemberGeometry(0, 0, 0, 2, 3, 6);
   EXPECT_EQ(g.L, 700.0f);
   EXPECT_EQ(g.Lxy, static_cast<float>(std::sqrt(130000.0L)));
-  EXPECT_EQ(g.cb, static_cast<double>(200.0L / g.Lxy));
-  EXPECT_EQ(g.sb, static_cast<double>(300.0L / g.Lxy));
+  EXPECT_EQ(g.cb, static_cast<double>(200.0L / static_cast<long double>(g.Lxy)));
+  EXPECT_EQ(g.sb, static_cast<double>(300.0L / static_cast<long double>(g.Lxy)));
   EXPECT_EQ(g.cg, static_cast<double>(static_cast<long double>(g.Lxy) / 700.0L));
   EXPECT_EQ(g.sg, static_cast<double>(600.0L / 700.0L));
 }
@@ -233,7 +233,7 @@ TEST(MemberLocalStiffnessTest, CantileverDeflectsAsBeamTheoryPredicts) {
   const double deflection = (d * P) / det;
   const double rotation = (-c * P) / det;
   const double EI = static_cast<double>(E) * static_cast<double>(I);
-  const double L = length;
+  const double L = static_cast<double>(length);
   EXPECT_NEAR(deflection, P * L * L * L / (3 * EI), 1e-6 * deflection);
   EXPECT_NEAR(rotation, P * L * L / (2 * EI), 1e-6 * rotation);
   const double shear_i = k(2, 8) * deflection + k(2, 12) * rotation;

@@ -149,7 +149,7 @@ TEST_P(Physics, EndForcesBalanceTheLoadsAtFreeDegreesOfFreedom) {
       if (a.model.restraint[static_cast<size_t>(k - 1)](v) != 0.0f) continue;
       if (sums.scale[static_cast<size_t>(dof)] == 0.0) continue;  // no member there
       SCOPED_TRACE("node " + std::to_string(v) + " component " + std::to_string(k));
-      const double load = a.model.load[static_cast<size_t>(k - 1)](v);
+      const double load = static_cast<double>(a.model.load[static_cast<size_t>(k - 1)](v));
       // Each sum was rounded to single precision after every one of 12 terms.
       const double tolerance = 1e-6 * sums.scale[static_cast<size_t>(dof)] + 1e-9;
       EXPECT_NEAR(sums.force[static_cast<size_t>(dof)], load, tolerance);

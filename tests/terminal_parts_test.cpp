@@ -68,7 +68,9 @@ TEST_F(TerminalParts, KeysHaveTheirEffectOnTheLine) {
     SCOPED_TRACE(row.name);
     ScreenModel screen;
     LineEditor editor(screen);
-    for (const char c : std::string("abc")) ASSERT_TRUE(ApplyToEditor(editor, MapKey(Ch(c))));
+    for (const char c : std::string("abc")) {
+      ASSERT_TRUE(ApplyToEditor(editor, MapKey(Ch(static_cast<unsigned char>(c)))));
+    }
     int beeps = 0;
     for (const TerminalKey& key : row.keys) beeps += ApplyToEditor(editor, MapKey(key)) ? 0 : 1;
     EXPECT_EQ(editor.Text(), row.text);

@@ -341,7 +341,8 @@ TEST(FieldValue, EmptyOrQuotedFieldRaises58) {
   };
   for (const auto& [name, field] : rows) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(support::Raised([&] { textio::FieldDouble(field); }), ErrorNumber::BadNumberField);
+    EXPECT_EQ(support::Raised([&field = field] { textio::FieldDouble(field); }),
+              ErrorNumber::BadNumberField);
   }
 }
 

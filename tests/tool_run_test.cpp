@@ -110,7 +110,7 @@ TEST(Reactions, SymmetricPortalSharesTheLoadEqually) {
     SCOPED_TRACE(node);
     const tool::Six& r = ReactionAt(s, node).value;
     EXPECT_NEAR(r[2], 5, 5e-4);
-    for (std::size_t k : {0, 1, 3, 4, 5}) EXPECT_NEAR(r[k], 0, 1e-3);
+    for (const std::size_t k : {0u, 1u, 3u, 4u, 5u}) EXPECT_NEAR(r[k], 0, 1e-3);
   }
 }
 
