@@ -34,7 +34,7 @@ std::vector<std::int32_t> ReachOfUnknowns(const AugmentedSystem& s) {
 class ProfileSweeps {
  public:
   ProfileSweeps(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options)
-      : s_(s), n_(s.Size().last), console_(console), updates_(s, console, options) {}
+      : s_(s), n_(s.Size().last), updates_(s, console, options) {}
 
   // One sweep. Both cursors advance together; an unknown without any equation
   // to pivot on moves the unknown cursor alone. The first sweep eliminates after
@@ -110,7 +110,6 @@ class ProfileSweeps {
 
   AugmentedSystem& s_;
   const std::int32_t n_;
-  console::ConsoleWindow& console_;
   ProfileUpdates updates_;
   std::vector<std::int32_t> reach_;
 };
@@ -142,17 +141,18 @@ void BackSubstitute(AugmentedSystem& s, console::ConsoleWindow& console) {
     ProfileRow& row = s.Row(k);
     const double diagonal = row.At(k);
     if (diagonal == 0.0) continue;
-    const double g = common::StoreDouble(common::Divide(1.0L, diagonal));
-    const long double scale = g;
+    const double g = common::StoreDouble(common::Divide(1.0L, static_cast<long double>(diagonal)));
+    const long double scale = static_cast<long double>(g);
     for (std::int32_t i = k; i <= row.last; ++i) {
       row.Cell(i) = common::StoreDouble(static_cast<long double>(row.Cell(i)) * scale);
     }
     row.rhs = common::StoreDouble(static_cast<long double>(row.rhs) * scale);
-    const long double value = row.rhs;
+    const long double value = static_cast<long double>(row.rhs);
     for (std::int32_t j = k - 1; j >= from[static_cast<std::size_t>(k)]; --j) {
       ProfileRow& above = s.Row(j);
       if (k < above.first || k > above.last) continue;
-      above.rhs = common::StoreDouble(static_cast<long double>(above.rhs) - above.Cell(k) * value);
+      above.rhs = common::StoreDouble(static_cast<long double>(above.rhs) -
+                                      static_cast<long double>(above.Cell(k)) * value);
       above.Cell(k) = 0.0;
     }
   }

@@ -51,7 +51,7 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
   const double f = static_cast<double>(static_cast<long double>(row.Cell(u)) / pivot);
   if (!std::isfinite(f)) return false;
   if (f == 0.0) return true;
-  const long double factor = f;
+  const long double factor = static_cast<long double>(f);
   const std::int32_t last = pivot_row.last;
   if (last > row.last) WidenRow(row, u, last);
   double* const target = row.values + (u - row.first);
@@ -60,7 +60,8 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
   // Four entries a pass keep the loop's counting small beside its x87 work;
   // each entry still gets its own product, difference and rounding.
   const auto update = [&](std::int32_t i) {
-    target[i] = static_cast<double>(static_cast<long double>(target[i]) - factor * source[i]);
+    target[i] = static_cast<double>(static_cast<long double>(target[i]) -
+                                    factor * static_cast<long double>(source[i]));
   };
   std::int32_t i = 0;
   for (; i + 3 < count; i += 4) {
@@ -70,7 +71,8 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
     update(i + 3);
   }
   for (; i < count; ++i) update(i);
-  row.rhs = static_cast<double>(static_cast<long double>(row.rhs) - factor * pivot_row.rhs);
+  row.rhs = static_cast<double>(static_cast<long double>(row.rhs) -
+                                factor * static_cast<long double>(pivot_row.rhs));
   return true;
 }
 
@@ -110,12 +112,14 @@ void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
   const ProfileRow& pivot_row = s_.Row(e);
   const double pivot = pivot_row.At(u);
   if (pivot == 0.0) {
-    if (e < n_) common::Divide(s_.Row(e + 1).At(u), 0.0L);
+    if (e < n_) common::Divide(static_cast<long double>(s_.Row(e + 1).At(u)), 0.0L);
     return;
   }
   const std::int32_t end = std::min(n_, reach[static_cast<std::size_t>(u)]);
   for (std::int32_t j = e + 1; j <= end; ++j) {
-    if (!UpdateRow(s_.Row(j), pivot_row, u, pivot)) common::Raise(common::ErrorNumber::Overflow);
+    if (!UpdateRow(s_.Row(j), pivot_row, u, static_cast<long double>(pivot))) {
+      common::Raise(common::ErrorNumber::Overflow);
+    }
   }
 }
 
@@ -137,7 +141,7 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
     if (p > e && s_.Row(p).At(p) == 0.0) break;
     console_.CheckMessages();
     const ProfileRow& pivot_row = s_.Row(p);
-    const long double pivot = pivot_row.At(p);
+    const long double pivot = static_cast<long double>(pivot_row.At(p));
     const std::int32_t end = std::min(block_last, reach[static_cast<std::size_t>(p)]);
     for (std::int32_t j = p + 1; j <= end; ++j) {
       if (!UpdateRowValues(s_.Row(j), pivot_row, p, pivot)) {
@@ -162,7 +166,8 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
     ProfileRow& row = s_.Row(j);
     for (std::int32_t p = e; p <= last_pivot; ++p) {
       const ProfileRow& pivot_row = s_.Row(p);
-      if (!UpdateRowValues(row, pivot_row, p, pivot_row.At(p))) return false;
+      const auto pivot = static_cast<long double>(pivot_row.At(p));
+      if (!UpdateRowValues(row, pivot_row, p, pivot)) return false;
     }
     return RowPartIsFinite(row, e, touched_last);
   };
