@@ -71,11 +71,12 @@ start_program() {
 }
 
 # Prints the id of the first window whose name is exactly $1, looking $2 times
-# (200 unless told: 10 s). The names are compared here, since xdotool's search
+# (1200 unless told: 60 s, as a window can take many seconds to come up on a
+# small, busy machine). The names are compared here, since xdotool's search
 # misses non-Latin names.
 window_named() {
   local id
-  for _ in $(seq "${2:-200}"); do
+  for _ in $(seq "${2:-1200}"); do
     for id in $(xdotool search --name . 2>/dev/null); do
       [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
     done
