@@ -17,7 +17,7 @@ TEST(WindowEndToEnd, TypedNamesRunTheModelAndALostDisplayStillClosesTheFiles) {
                               SPFRAME_TEST_DATA + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the script did not end normally";
-  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "Xvfb, xdotool or xdpyinfo is missing";
+  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "skipped by e2e_window.sh (see its output)";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
