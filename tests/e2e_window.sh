@@ -244,14 +244,14 @@ if command -v openbox >/dev/null && command -v xprop >/dev/null && command -v xw
       openbox >/dev/null 2>&1 &
     fi
     pids+=("$!")
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.05
     done
     start_program tiny-portal "framed-$theme"
     main=$(window_named QUOLMAR) || fail "no window QUOLMAR under openbox ($theme frame)"
     want=
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
       read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
       if [ -n "${b:-}" ]; then
         want="22 22 $(expected_outer "$l" "$r" "$t" "$b")"
