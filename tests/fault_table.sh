@@ -73,8 +73,8 @@ row() {
     none) grep -q "$cannot" "$work/out.txt" && problems+="  $cannot shown, but no error was due"$'\n' ;;
   esac
   local listed=" typed.txt out.txt .model .status .stderr .skip "
-  for spec in $files; do
-    local f=${spec%%=*} want=${spec#*=}
+  for entry in $files; do
+    local f=${entry%%=*} want=${entry#*=}
     listed+="$f "
     local p
     p=$(cd "$work" && check_file "$f" "$want")

@@ -9,7 +9,7 @@
 namespace tool {
 
 int RunCheck(const Args& args, std::ostream& out, std::ostream& /*err*/) {
-  const Arguments a = ParseArguments(args, OptionSpec{});
+  const Arguments a = ParseArguments(args, OptionTable{});
   if (a.positional.size() != 1) throw UsageError("check takes one model file");
   const std::string& path = a.positional.front();
   const std::vector<Finding> findings = CheckModel(ReadFileBytes(path));

@@ -9,7 +9,7 @@ std::string Arguments::Value(const std::string& option, const std::string& fallb
   return it == values.end() ? fallback : it->second;
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args, const OptionSpec& spec) {
+Arguments ParseArguments(const std::vector<std::string>& args, const OptionTable& known) {
   Arguments out;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -30,11 +30,11 @@ Arguments ParseArguments(const std::vector<std::string>& args, const OptionSpec&
       arg = arg.substr(0, equals);
       has_value = true;
     }
-    const auto alias = spec.aliases.find(arg);
-    if (alias != spec.aliases.end()) arg = alias->second;
-    if (spec.flags.count(arg) > 0 && !has_value) {
+    const auto alias = known.aliases.find(arg);
+    if (alias != known.aliases.end()) arg = alias->second;
+    if (known.flags.count(arg) > 0 && !has_value) {
       out.flags.insert(arg);
-    } else if (spec.with_value.count(arg) > 0) {
+    } else if (known.with_value.count(arg) > 0) {
       if (!has_value) {
         if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
         value = args[++i];

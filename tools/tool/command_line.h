@@ -10,7 +10,7 @@
 
 namespace tool {
 
-struct OptionSpec {
+struct OptionTable {
   std::set<std::string> with_value;            // "--model", "-o"
   std::set<std::string> flags;                 // "--csv", "--force"
   std::map<std::string, std::string> aliases;  // "-o" -> "--output"
@@ -27,6 +27,6 @@ struct Arguments {
 
 // Parses argv after the subcommand: "--name value", "--name=value", "-o value";
 // "--" ends the options. UsageError for an unknown option or a missing value.
-Arguments ParseArguments(const std::vector<std::string>& args, const OptionSpec& spec);
+Arguments ParseArguments(const std::vector<std::string>& args, const OptionTable& known);
 
 }  // namespace tool

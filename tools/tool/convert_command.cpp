@@ -9,9 +9,9 @@
 namespace tool {
 
 int RunConvert(const Args& args, std::ostream& /*out*/, std::ostream& err) {
-  OptionSpec spec;
-  spec.flags = {"--force"};
-  const Arguments a = ParseArguments(args, spec);
+  OptionTable known;
+  known.flags = {"--force"};
+  const Arguments a = ParseArguments(args, known);
   if (a.positional.size() != 2) throw UsageError("convert takes IN and OUT");
   const std::string& in = a.positional[0];
   const std::string& out_path = a.positional[1];

@@ -174,12 +174,12 @@ std::string Json(const RunResults& run, const std::vector<Table>& tables) {
 }  // namespace
 
 int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
-  OptionSpec spec;
-  AddRunOptions(spec);
-  spec.flags = {"--csv", "--json", "--force"};
-  spec.with_value.insert("--output");
-  spec.aliases["-o"] = "--output";
-  const Arguments a = ParseArguments(args, spec);
+  OptionTable known;
+  AddRunOptions(known);
+  known.flags = {"--csv", "--json", "--force"};
+  known.with_value.insert("--output");
+  known.aliases["-o"] = "--output";
+  const Arguments a = ParseArguments(args, known);
   if (a.Has("--csv") == a.Has("--json")) throw UsageError("give one of --csv and --json");
   const RunResults run = LoadRun(a);
   const std::vector<Table> tables = Tables(run);

@@ -71,12 +71,12 @@ PlotOptions OptionsOf(const Arguments& a) {
 }  // namespace
 
 int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
-  OptionSpec spec;
-  AddRunOptions(spec);
-  spec.with_value.insert({"--output", "--view", "--scale", "--moment", "--size"});
-  spec.aliases["-o"] = "--output";
-  spec.flags = {"--axial", "--no-deformed", "--no-node-numbers", "--no-member-numbers", "--force"};
-  const Arguments a = ParseArguments(args, spec);
+  OptionTable known;
+  AddRunOptions(known);
+  known.with_value.insert({"--output", "--view", "--scale", "--moment", "--size"});
+  known.aliases["-o"] = "--output";
+  known.flags = {"--axial", "--no-deformed", "--no-node-numbers", "--no-member-numbers", "--force"};
+  const Arguments a = ParseArguments(args, known);
   const std::string output = a.Value("--output");
   if (output.empty()) throw UsageError("plot needs -o FILE");
   PlotPicture picture;

@@ -104,10 +104,10 @@ void WriteReactionsCsv(std::ostream& out, const Statics& s) {
 }
 
 int RunReactions(const Args& args, std::ostream& out, std::ostream& /*err*/) {
-  OptionSpec spec;
-  AddRunOptions(spec);
-  spec.flags = {"--csv"};
-  const Arguments a = ParseArguments(args, spec);
+  OptionTable known;
+  AddRunOptions(known);
+  known.flags = {"--csv"};
+  const Arguments a = ParseArguments(args, known);
   const RunResults run = LoadRun(a);
   if (a.Has("--csv")) {
     WriteReactionsCsv(out, run.statics);

@@ -17,10 +17,10 @@ RunFiles Locate(const Arguments& args) {
 
 }  // namespace
 
-void AddRunOptions(OptionSpec& spec) {
-  spec.with_value.insert("--model");
-  spec.aliases["-m"] = "--model";
-  spec.with_value.insert("--report");
+void AddRunOptions(OptionTable& known) {
+  known.with_value.insert("--model");
+  known.aliases["-m"] = "--model";
+  known.with_value.insert("--report");
 }
 
 RunResults LoadRun(const Arguments& args) {

@@ -23,7 +23,7 @@ struct RunResults {
 
 // The options every reading subcommand knows: --model NAME (-m) and
 // --report FILE (default: femkek.txt beside the model).
-void AddRunOptions(OptionSpec& spec);
+void AddRunOptions(OptionTable& known);
 
 // The run named by the arguments (one positional DIR or model file at most).
 RunResults LoadRun(const Arguments& args);
