@@ -89,6 +89,7 @@ void ExpectSameAsDense(AugmentedSystem dense, const AugmentedSystem& profile) {
   } catch (const common::NumberedError& error) {
     want.error = error.Number();
   }
+
   const std::int32_t n = dense.Size().last;
   for (const int threads : kThreadCounts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
@@ -255,14 +256,43 @@ TEST(ProfileSolver, BandedAndSkylineSystemsGiveTheDenseBits) {
   }
 }
 
-// A later equation whose update by the first pivot overflows: inside the first
-// block of pivots, the first equation after it (the shared rows), and far down.
+// A later equation whose update overflows: by the first pivot inside the first
+// block of pivots, in the first equation after it (the shared rows) and far
+// down; and by a pivot of the second block, inside the rows that the second
+// block's panel brings up to date while the first block's later rows are still
+// being updated.
 TEST(ProfileSolver, OverflowInALaterEquationRaisesAsDense) {
-  for (const int row : {5, 17, 18, 50}) {
-    SCOPED_TRACE("equation " + std::to_string(row));
-    Matrix m = BandedPositiveDefinite(60, 20, false, 11);
-    m.At(1, row) = 1e300;
-    m.At(3, 1) = 1e20;
+  const struct {
+    int row, unknown, large_at;
+  } cases[] = {{5, 1, 3},    {17, 1, 3},   {18, 1, 3},  {50, 1, 3},
+               {40, 33, 35}, {64, 33, 35}, {70, 33, 35}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("equation " + std::to_string(c.row) + ", unknown " + std::to_string(c.unknown));
+    Matrix m = BandedPositiveDefinite(100, 20, false, 11);
+    m.At(c.unknown, c.row) = 1e300;
+    m.At(c.large_at, c.unknown) = 1e20;
+    AugmentedSystem dense;
+    dense.CreateDense(static_cast<float>(m.n));
+    Fill(m, dense);
+    ASSERT_EQ(analysis::Run(dense, SolverOptions{}).error, common::ErrorNumber::Overflow);
+    ExpectSameAsDense(m);
+  }
+}
+
+// Equations that hold neither their own unknown nor any before it, so that the
+// diagonal is still zero when its turn comes and an exchange must follow: where
+// a block of 32 pivots ends and the next would begin, inside the next block and
+// at its end. The work done ahead for the next block must stop exactly where a
+// pivot-by-pivot elimination stops.
+TEST(ProfileSolver, ZeroDiagonalsAtBlockEdgesGiveTheDenseBits) {
+  for (const int equation : {33, 40, 64, 65}) {
+    SCOPED_TRACE("equation " + std::to_string(equation));
+    Matrix m = BandedPositiveDefinite(130, 20, false, 5);
+    for (int u = 1; u <= equation; ++u) m.At(u, equation) = 0.0;
+    AugmentedSystem dense;
+    dense.CreateDense(static_cast<float>(m.n));
+    Fill(m, dense);
+    ASSERT_EQ(analysis::Run(dense, SolverOptions{}).error, std::nullopt);
     ExpectSameAsDense(m);
   }
 }

@@ -22,8 +22,10 @@
 namespace analysis {
 
 // One equation of the profile form: values[i - first] is S(i, e) for i in
-// first..last; the storage holds first..capacity_last, zero beyond last.
-struct ProfileRow {
+// first..last; the storage holds first..capacity_last, zero beyond last. Each
+// row has a cache line of its own: threads updating neighbouring equations
+// store into their right-hand sides at every pivot.
+struct alignas(64) ProfileRow {
   double* values = nullptr;
   std::int32_t first = 1;
   std::int32_t last = 0;  // last < first: no coefficient stored

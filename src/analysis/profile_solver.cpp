@@ -42,6 +42,7 @@ class ProfileSweeps {
   // diagonal and merely exchanges elsewhere.
   void Sweep(bool second) {
     reach_ = ReachOfUnknowns(s_);
+    updates_.StartSweep();
     std::int32_t u = 0;
     std::int32_t e = 0;
     for (;;) {

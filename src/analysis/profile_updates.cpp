@@ -123,18 +123,18 @@ void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
   }
 }
 
-// A run of up to kRun pivots on the diagonal is taken as one block: the pivots
-// first update the block's own equations, one pivot after the other (each must
-// be non-zero when its turn comes, as the pivot test asks); then every later
-// equation that one of them reaches applies the block's pivots in their order.
-// Each entry thus sees the same updates in the same order as with one pivot at
-// a time, and the later equations, independent of each other, can be shared
-// out.
-std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
-                                                  const std::vector<std::int32_t>& reach) {
-  // Each later equation is read once a block: 32 pivots halve that traffic
-  // against 16 and keep the serial part of a block small beside the shared one.
-  constexpr std::int32_t kRun = 32;
+namespace {
+
+// Each later equation is read once a block: 32 pivots halve that traffic
+// against 16 and keep the serial part of a block small beside the shared one.
+constexpr std::int32_t kRun = 32;
+
+}  // namespace
+
+// The pivots first update the block's own equations, one pivot after the other
+// (each must be non-zero when its turn comes, as the pivot test asks).
+ProfileUpdates::Panel ProfileUpdates::RunPanel(std::int32_t e,
+                                               const std::vector<std::int32_t>& reach) {
   const std::int32_t block_last = std::min(n_, e + kRun - 1);
   std::int32_t pivots = 0;
   for (std::int32_t p = e; p <= block_last; ++p) {
@@ -153,6 +153,23 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
   for (std::int32_t j = e + 1; j <= block_last; ++j) {
     if (!RowIsFinite(s_.Row(j))) common::Raise(common::ErrorNumber::Overflow);
   }
+  return {e, pivots, block_last};
+}
+
+// A run of up to kRun pivots on the diagonal is taken as one block: its panel
+// brings the block's own equations up to date, then every later equation that
+// one of its pivots reaches applies them in their order. Each entry thus sees
+// the same updates in the same order as with one pivot at a time, and the later
+// equations, independent of each other, can be shared out. While they are,
+// the calling thread runs the next block's panel as soon as the equations it
+// reads have their updates (when the block is whole and a next one can
+// follow); that panel does what the next call would do first, in the same order.
+std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
+                                                  const std::vector<std::int32_t>& reach) {
+  const Panel panel = next_panel_.e == e ? next_panel_ : RunPanel(e, reach);
+  next_panel_ = {};
+  const std::int32_t pivots = panel.pivots;
+  const std::int32_t block_last = panel.block_last;
   const std::int32_t last_pivot = e + pivots - 1;
   const std::int32_t end = std::min(n_, reach[static_cast<std::size_t>(last_pivot)]);
   // The block's updates store only into unknowns e..the farthest last
@@ -175,7 +192,13 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
       std::int64_t{end - block_last} * pivots * (s_.Row(last_pivot).last - last_pivot + 1);
   bool finite = true;
   if (team_ && updates >= shared_from_updates_) {
-    finite = team_->Run(block_last + 1, end, apply, [this] { console_.CheckMessages(); });
+    const std::int32_t next = block_last + 1;
+    const LeadTask lead{std::min(n_, block_last + kRun), [&] {
+                          if (s_.Row(next).At(next) != 0.0) next_panel_ = RunPanel(next, reach);
+                        }};
+    const bool ahead = last_pivot == block_last && next <= n_;
+    finite = team_->Run(
+        block_last + 1, end, apply, [this] { console_.CheckMessages(); }, ahead ? &lead : nullptr);
   } else {
     for (std::int32_t j = block_last + 1; j <= end && finite; ++j) {
       finite = apply(j);
@@ -185,5 +208,7 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
   if (!finite) common::Raise(common::ErrorNumber::Overflow);
   return pivots;
 }
+
+void ProfileUpdates::StartSweep() { next_panel_ = {}; }
 
 }  // namespace analysis

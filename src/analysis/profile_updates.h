@@ -36,12 +36,25 @@ class ProfileUpdates {
   // comes; returns how many pivots it took (at least 1).
   std::int32_t EliminateDiagonalRun(std::int32_t e, const std::vector<std::int32_t>& reach);
 
+  // Forgets any work done ahead: a sweep starts afresh.
+  void StartSweep();
+
  private:
+  // A block's panel: `pivots` pivots from e on, its equations e..block_last
+  // brought up to date (e = 0: none).
+  struct Panel {
+    std::int32_t e = 0;
+    std::int32_t pivots = 0;
+    std::int32_t block_last = 0;
+  };
+  Panel RunPanel(std::int32_t e, const std::vector<std::int32_t>& reach);
+
   AugmentedSystem& s_;
   console::ConsoleWindow& console_;
   std::int32_t n_;
   std::int64_t shared_from_updates_;
   std::unique_ptr<RowUpdateTeam> team_;
+  Panel next_panel_;
 };
 
 // Updates `row` with the pivot equation `pivot_row` for unknown u (pivot =

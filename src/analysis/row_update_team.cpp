@@ -61,7 +61,7 @@ void RowUpdateTeam::WorkerLoop() {
     WaitForRange(seen);
     if (quit_.load()) return;
     seen = generation_.load(std::memory_order_acquire);
-    Work(nullptr);
+    Work(nullptr, nullptr);
     if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.notify_all();
@@ -69,10 +69,19 @@ void RowUpdateTeam::WorkerLoop() {
   }
 }
 
-void RowUpdateTeam::Work(const std::function<void()>* poll) {
+void RowUpdateTeam::Work(const std::function<void()>* poll, const LeadTask* lead) {
+  bool led = lead == nullptr;
   while (!stop_.load(std::memory_order_relaxed)) {
+    if (!led && next_.load(std::memory_order_relaxed) > lead_through_) {
+      led = true;
+      RunLead(*lead, *poll);
+      continue;
+    }
     const std::int32_t lo = next_.fetch_add(kChunk, std::memory_order_relaxed);
-    if (lo > hi_) return;
+    if (lo > hi_) {
+      if (!led) continue;  // the lead rows are all claimed: its turn has come
+      return;
+    }
     const std::int32_t hi = std::min(hi_, lo + kChunk - 1);
     try {
       for (std::int32_t j = lo; j <= hi; ++j) {
@@ -83,7 +92,37 @@ void RowUpdateTeam::Work(const std::function<void()>* poll) {
       if (!error_) error_ = std::current_exception();
       stop_ = true;
     }
+    if (lo <= lead_through_) {
+      lead_done_.fetch_add(std::min(hi, lead_through_) - lo + 1, std::memory_order_release);
+    }
     if (poll != nullptr) (*poll)();
+  }
+}
+
+// The last lead rows are in the hands of other threads for at most a chunk's
+// time, unless a thread was taken off its core: spin that short while, then
+// sleep in small steps.
+void RowUpdateTeam::WaitForLeadRows(const std::function<void()>& poll) {
+  for (int i = 0; i < kSpins; ++i) {
+    if (lead_done_.load(std::memory_order_acquire) >= lead_rows_) return;
+    Relax();
+  }
+  while (lead_done_.load(std::memory_order_acquire) < lead_rows_ &&
+         !stop_.load(std::memory_order_relaxed)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    poll();
+  }
+}
+
+void RowUpdateTeam::RunLead(const LeadTask& lead, const std::function<void()>& poll) {
+  WaitForLeadRows(poll);
+  if (stop_.load() || failed_.load()) return;  // the range fails whatever the lead does
+  try {
+    lead.run();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+    stop_ = true;
   }
 }
 
@@ -105,11 +144,14 @@ void RowUpdateTeam::WaitForWorkers(const std::function<void()>* poll) {
 
 bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
                         const std::function<bool(std::int32_t)>& update,
-                        const std::function<void()>& poll) {
-  if (hi < lo) return true;
+                        const std::function<void()>& poll, const LeadTask* lead) {
+  if (hi < lo && lead == nullptr) return true;
   update_ = &update;
   hi_ = hi;
   next_.store(lo, std::memory_order_relaxed);
+  lead_through_ = lead == nullptr ? lo - 1 : std::min(hi, lead->through);
+  lead_rows_ = std::max(0, lead_through_ - lo + 1);
+  lead_done_.store(0, std::memory_order_relaxed);
   failed_ = false;
   stop_ = false;
   error_ = nullptr;
@@ -120,7 +162,7 @@ bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
   }
   wake_.notify_all();
   try {
-    Work(&poll);
+    Work(&poll, lead);
     WaitForWorkers(&poll);
   } catch (...) {
     stop_ = true;  // the poll ended the run: let the workers leave the range

@@ -17,6 +17,14 @@
 
 namespace analysis {
 
+// Work for the calling thread once the rows lo..through of a range are done,
+// while the others go on with the rest of it: the next block's own serial part,
+// started as soon as the rows it reads are up to date.
+struct LeadTask {
+  std::int32_t through = 0;
+  std::function<void()> run;
+};
+
 // The CPUs this process may run on (its affinity mask, so that taskset counts).
 int AvailableCpus();
 
@@ -31,15 +39,19 @@ class RowUpdateTeam {
   // Runs update(j) for every j in lo..hi, each once, over the workers and the
   // calling thread, which calls poll() between its chunks and while it waits
   // (at least every few milliseconds). Returns false when some update returned
-  // false. An exception from poll() or from an update stops the range, waits
-  // for the workers to leave it and passes on.
+  // false. With a lead task, the calling thread runs it (once) as soon as every
+  // row up to lead->through has been updated, and then goes on with the range.
+  // An exception from poll(), from an update or from the lead task stops the
+  // range, waits for the workers to leave it and passes on.
   bool Run(std::int32_t lo, std::int32_t hi, const std::function<bool(std::int32_t)>& update,
-           const std::function<void()>& poll);
+           const std::function<void()>& poll, const LeadTask* lead = nullptr);
 
  private:
   void WorkerLoop();
   void WaitForRange(std::uint64_t seen);
-  void Work(const std::function<void()>* poll);
+  void Work(const std::function<void()>* poll, const LeadTask* lead);
+  void WaitForLeadRows(const std::function<void()>& poll);
+  void RunLead(const LeadTask& lead, const std::function<void()>& poll);
   void WaitForWorkers(const std::function<void()>* poll);
 
   std::vector<std::thread> threads_;
@@ -53,6 +65,10 @@ class RowUpdateTeam {
   std::atomic<int> busy_{0};
   std::atomic<std::int32_t> next_{0};
   std::int32_t hi_ = 0;
+  // The rows lo..lead_through_ of the range, and how many of them are done.
+  std::int32_t lead_through_ = 0;
+  std::int32_t lead_rows_ = 0;
+  std::atomic<std::int32_t> lead_done_{0};
   const std::function<bool(std::int32_t)>* update_ = nullptr;
   std::exception_ptr error_;
 };
