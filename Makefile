@@ -57,7 +57,7 @@ test: format-check test-normal test-sanitize
 
 # BENCH_RUNS runs of each figure (medians); BENCH_SIZES limits the frames (node counts).
 BENCH_RUNS ?= 3
-BENCH_SIZES ?= 20,500,1500,2730
+BENCH_SIZES ?= 20,500,1500,2700,2730
 bench: build
 	build/bench/number_text_bench
 	build/bench/dump_bench 12 13 14 $(BENCH_RUNS)

@@ -1,11 +1,11 @@
 // The program from the typed name to the closed files, on generated frames of
-// 20, 500, 1,500 and 2,730 nodes (bench/frame_model_text.h):
+// 20, 500, 1,500, 2,700 and 2,730 nodes (bench/frame_model_text.h):
 //   1. build/spframe in a fresh folder, the model's name on standard input (the
 //      stream console), pinned to 1 core, 2 cores and every allowed core: the
 //      median wall time and the largest peak resident memory of the runs;
 //   2. the phases called in this process, each timed on its own (medians);
 //   3. the solver alone on the 400-node frame (n = 2,400).
-// Options: --runs N (3), --sizes 20,500,1500,2730, --skip program,phases,solver.
+// Options: --runs N (3), --sizes 20,500,1500,2700,2730, --skip program,phases,solver.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -50,9 +50,14 @@ struct Frame {
 };
 
 // 20 = 2 x 2 columns over 5 floors; 500 = 5 x 5 x 20; 1,500 = 10 x 10 x 15;
-// 2,730 = 13 x 14 x 15, the largest the size limits allow.
-const Frame kFrames[] = {
-    {20, {1, 1, 4}}, {500, {4, 4, 19}}, {1500, {9, 9, 14}}, {2730, {12, 13, 14}}};
+// 2,700 = 10 x 10 x 27, a tall building (half-bandwidth about 600); 2,730 =
+// 13 x 14 x 15, the largest the size limits allow (half-bandwidth about 1,100,
+// so about 3.4 times the elimination work of the tall one).
+const Frame kFrames[] = {{20, {1, 1, 4}},
+                         {500, {4, 4, 19}},
+                         {1500, {9, 9, 14}},
+                         {2700, {9, 9, 26}},
+                         {2730, {12, 13, 14}}};
 const FrameShape kSolverFrame{4, 4, 15};  // 400 nodes, n = 2,400
 
 using bench::kModelName;
@@ -60,7 +65,7 @@ using bench::Workspace;
 
 struct Options {
   int runs = 3;
-  std::vector<int> sizes = {20, 500, 1500, 2730};
+  std::vector<int> sizes = {20, 500, 1500, 2700, 2730};
   bool program = true, phases = true, solver = true;
 };
 
