@@ -3,6 +3,8 @@
 // shows as CPU beyond the wall time x 1) and the speed-up against 1 thread.
 // Usage: solver_scaling_bench BAYS_X BAYS_Y STOREYS [RUNS] [THREADS,...]; `make
 // bench` runs it on 9 x 9 bays over 26 storeys (2,700 nodes, 100 a floor).
+// PER_THREAD=N (and FROM=n) in the environment try other values of the
+// solver's updates_per_thread (and threaded_from).
 
 #include <sys/resource.h>
 
@@ -76,7 +78,12 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
       analysis::AugmentedSystem s = prepared;
       const double cpu_before = CpuSeconds();
-      wall.push_back(bench::Seconds([&] { analysis::Solve(s, console, {threads}); }));
+      analysis::SolverOptions options{threads};
+      if (const char* grain = std::getenv("PER_THREAD")) {
+        options.threaded_from = std::atoi(std::getenv("FROM") ? std::getenv("FROM") : "1200");
+        options.updates_per_thread = std::atoll(grain);
+      }
+      wall.push_back(bench::Seconds([&] { analysis::Solve(s, console, options); }));
       cpu.push_back(CpuSeconds() - cpu_before);
     }
     const double w = bench::Median(wall);

@@ -430,7 +430,7 @@ TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
       AnalysisOptions profile;
       profile.solver.threads = threads;
       profile.solver.threaded_from = 0;
-      profile.solver.shared_from_updates = 0;
+      profile.solver.updates_per_thread = 0;
       const ProgramRun got = RunProgram(models[m], profile);
       EXPECT_EQ(got.files, want.files);
       EXPECT_EQ(got.calls, want.calls);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,17 +92,37 @@ bool UpdateRow(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t u, lon
   return UpdateRowValues(row, pivot_row, u, pivot) && RowIsFinite(row);
 }
 
+namespace {
+
+// Each later equation is read once a block: 32 pivots halve that traffic
+// against 16 and keep the serial part of a block small beside the shared one.
+constexpr std::int32_t kRun = 32;
+
+// How many threads a block of the system's typical width keeps busy with at
+// least `per_thread` updates each: a block of kRun pivots updates about w
+// later equations over w unknowns, w the mean reach of an equation beyond its
+// diagonal. Elimination widens a profile by little, so the width before it
+// stands for the whole solve.
+int UsefulThreads(const AugmentedSystem& s, std::int64_t per_thread) {
+  if (per_thread <= 0) return std::numeric_limits<int>::max();
+  const std::int32_t n = s.Size().last;
+  std::int64_t reach = 0;
+  for (std::int32_t e = 1; e <= n; ++e) reach += std::max(0, s.Row(e).last - e + 1);
+  const std::int64_t width = reach / std::max(1, n);
+  const std::int64_t block = std::int64_t{kRun} * width * width;
+  return static_cast<int>(std::clamp<std::int64_t>(block / per_thread, 1, 1 << 15));
+}
+
+}  // namespace
+
 ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console,
                                const SolverOptions& options)
-    : s_(s),
-      console_(console),
-      n_(s.Size().last),
-      shared_from_updates_(options.shared_from_updates) {
+    : s_(s), console_(console), n_(s.Size().last), updates_per_thread_(options.updates_per_thread) {
   const int cpus = AvailableCpus();
-  const int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
-  if (threads > 1 && n_ >= options.threaded_from) {
-    team_ = std::make_unique<RowUpdateTeam>(threads - 1);
-  }
+  int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
+  if (n_ < options.threaded_from) return;
+  threads = std::min(threads, UsefulThreads(s, updates_per_thread_));
+  if (threads > 1) team_ = std::make_unique<RowUpdateTeam>(threads - 1);
 }
 
 ProfileUpdates::~ProfileUpdates() = default;
@@ -122,14 +143,6 @@ void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
     }
   }
 }
-
-namespace {
-
-// Each later equation is read once a block: 32 pivots halve that traffic
-// against 16 and keep the serial part of a block small beside the shared one.
-constexpr std::int32_t kRun = 32;
-
-}  // namespace
 
 // The pivots first update the block's own equations, one pivot after the other
 // (each must be non-zero when its turn comes, as the pivot test asks).
@@ -191,7 +204,7 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
   const std::int64_t updates =
       std::int64_t{end - block_last} * pivots * (s_.Row(last_pivot).last - last_pivot + 1);
   bool finite = true;
-  if (team_ && updates >= shared_from_updates_) {
+  if (team_ && updates >= 2 * updates_per_thread_) {
     const std::int32_t next = block_last + 1;
     const LeadTask lead{std::min(n_, block_last + kRun), [&] {
                           if (s_.Row(next).At(next) != 0.0) next_panel_ = RunPanel(next, reach);

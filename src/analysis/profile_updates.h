@@ -52,7 +52,7 @@ class ProfileUpdates {
   AugmentedSystem& s_;
   console::ConsoleWindow& console_;
   std::int32_t n_;
-  std::int64_t shared_from_updates_;
+  std::int64_t updates_per_thread_;
   std::unique_ptr<RowUpdateTeam> team_;
   Panel next_panel_;
 };

@@ -26,10 +26,12 @@ struct SolverOptions {
   // Systems of fewer unknowns are solved on the calling thread: below about
   // this size the threads cost more than they bring.
   int threaded_from = 1200;
-  // A block of pivots is shared out only when its updates of later equations
-  // come to at least this many entries (about a millisecond of work): below, the
-  // wake-up of the workers costs more than it brings.
-  std::int64_t shared_from_updates = std::int64_t{1} << 20;
+  // The solver takes as many threads as a typical block of pivots gives this
+  // many updates of later equations each (about 0.15 ms of work), and a block
+  // with fewer than twice as many is done on the calling thread alone: a thread
+  // woken for less costs more than it brings. 0 shares every block among all
+  // threads.
+  std::int64_t updates_per_thread = std::int64_t{1} << 17;
 };
 
 // Reduces S (n equations, n unknowns) in place and returns the rank and the
