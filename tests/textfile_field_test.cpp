@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,39 @@ TEST(ParseNumberText, FormsAndErrors) {
     } catch (const NumberedError& error) {
       EXPECT_EQ(error.Number(), row.error);
     }
+  }
+}
+
+// Number texts of every form the files hold and more, against the C library's
+// own conversion of the same text: up to 25 digits (more than the short path
+// takes), leading and trailing zeros, points anywhere, exponents from -40 to
+// 40 with or without sign, both signs and zeros: the extended values must agree
+// in every bit, sign of zero included.
+TEST(ParseNumberText, AgreesWithTheCLibraryInEveryBit) {
+  std::mt19937 random(2026);
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text;
+    if (pick(0, 2) == 0) text += pick(0, 1) == 0 ? "-" : "+";
+    const int length = pick(1, 25);
+    const int point = pick(-1, length);
+    const int zeros = pick(0, 3) == 0 ? pick(1, 8) : 0;  // leading zeros
+    for (int d = 0; d < length; ++d) {
+      if (d == point) text += '.';
+      text += d < zeros ? '0' : static_cast<char>('0' + pick(0, 9));
+    }
+    if (pick(0, 1) == 0) {
+      text += "E";
+      const int exponent = pick(-40, 40);
+      text += exponent < 0 ? "-" : (pick(0, 1) == 0 ? "+" : "");
+      const std::string digits = std::to_string(std::abs(exponent));
+      text += std::string(static_cast<std::size_t>(pick(0, 2)), '0') + digits;
+    }
+    const long double want = strtold(text.c_str(), nullptr);
+    const long double got = textio::ParseNumberText(text);
+    ASSERT_EQ(std::memcmp(&want, &got, 10), 0) << text;
   }
 }
 

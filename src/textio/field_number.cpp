@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -76,6 +77,58 @@ double ToDouble(long double value) {
   return stored;
 }
 
+// The value of a cleaned number text with at most 19 significant digits and a
+// decimal exponent within +-27, found without strtold: the digits form an
+// integer M < 10^19 < 2^64 and 10^k is exact for k <= 27 (5^27 < 2^64), so the
+// one product or quotient M x 10^k or M / 10^k is the correctly rounded extended
+// value, the same value strtold finds. Returns false for any other text.
+bool ShortDecimal(const std::string& clean, long double& value) {
+  static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                            1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                            1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  constexpr int kMostDigits = 19;
+  constexpr int kLargestPower = 27;
+  std::size_t i = 0;
+  const bool negative = clean[0] == '-';
+  if (IsSign(clean[0])) ++i;
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int scale = 0;  // the decimal exponent of the last digit read
+  bool point = false;
+  for (; i < clean.size() && clean[i] != 'E'; ++i) {
+    const char c = clean[i];
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    if (digits != 0 || c != '0') {
+      if (++significant > kMostDigits) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (point) --scale;
+  }
+  if (i < clean.size()) {  // "E", an optional sign, then at least one digit
+    const bool down = clean[++i] == '-';
+    if (IsSign(clean[i])) ++i;
+    int exponent = 0;
+    for (; i < clean.size(); ++i) {
+      exponent = exponent * 10 + (clean[i] - '0');
+      if (exponent > 10000) return false;
+    }
+    scale += down ? -exponent : exponent;
+  }
+  if (digits != 0 && (scale < -kLargestPower || scale > kLargestPower)) return false;
+  const auto m = static_cast<long double>(digits);
+  if (digits == 0) {
+    value = m;  // a zero keeps its sign whatever its exponent
+  } else {
+    value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
+  }
+  if (negative) value = -value;
+  return true;
+}
+
 const RawField& NumberField(const RawField& field) {
   if (field.bytes.empty() || field.quoted) Raise(ErrorNumber::BadNumberField);
   return field;
@@ -86,7 +139,9 @@ const RawField& NumberField(const RawField& field) {
 long double ParseNumberText(std::string_view text) {
   thread_local std::string clean;  // reused: no allocation per number
   if (!CleanNumber(text, clean)) Raise(ErrorNumber::BadNumberField);
-  const long double value = strtold_l(clean.c_str(), nullptr, CLocale());
+  long double value = 0;
+  if (ShortDecimal(clean, value)) return value;
+  value = strtold_l(clean.c_str(), nullptr, CLocale());
   if (std::isinf(value)) Raise(ErrorNumber::BadNumberField);
   return value;
 }
