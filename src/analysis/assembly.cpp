@@ -143,13 +143,18 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console, int threads) {
+                   const std::function<void()>& poll, int threads) {
   const SparseStiffness& table = k.GlobalStiffness;
   const StiffnessRowsView rows{SizeOf(n).last, table.start(), table.column(), table.value()};
   assert(rows.last <= table.Bound());
-  WriteStiffnessDump(
-      rows, files, kStiffnessDumpChannel, [&console] { console.CheckMessages(); },
-      threads > 0 ? threads : AvailableCpus());
+  WriteStiffnessDump(rows, files, kStiffnessDumpChannel, poll,
+                     threads > 0 ? threads : AvailableCpus());
+}
+
+void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   console::ConsoleWindow& console, int threads) {
+  DumpStiffness(
+      k, n, files, [&console] { console.CheckMessages(); }, threads);
 }
 
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,

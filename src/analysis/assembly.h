@@ -3,6 +3,7 @@
 // Assembly of the structure stiffness from every member and its dump to "fem.txt".
 
 #include <cstdint>
+#include <functional>
 
 #include "analysis/frame_model.h"
 #include "analysis/sparse_stiffness.h"
@@ -55,8 +56,11 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
 // Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
 // pattern kStiffnessField with "," between. From the sparse form the rows go to
 // WriteStiffnessDump on `threads` threads (0: one per CPU the process may run
-// on); the dense form formats every value on the calling thread: the plain form
-// of the dump, against which WriteStiffnessDump is checked.
+// on), which calls `poll` between its steps; the dense form formats every value
+// on the calling thread: the plain form of the dump, against which
+// WriteStiffnessDump is checked.
+void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
+                   const std::function<void()>& poll, int threads = 0);
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
                    console::ConsoleWindow& console, int threads = 0);
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,

@@ -1,15 +1,20 @@
 #include "analysis/main_procedure.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "analysis/assembly.h"
+#include "analysis/background_dump.h"
 #include "analysis/channels.h"
 #include "analysis/displacement_report.h"
+#include "analysis/dump_overlap.h"
 #include "analysis/frame_model.h"
 #include "analysis/member_forces.h"
 #include "analysis/model_reader.h"
+#include "analysis/row_update_team.h"
 #include "analysis/solver.h"
+#include "analysis/stiffness_dump.h"
 #include "analysis/system_preparation.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
@@ -50,33 +55,73 @@ void OpenOutputFiles(textio::TextFileTable& files) {
   files.OpenOutput(kReportChannel, kReportFile);
 }
 
-// Assembly, dump and system preparation with the stiffness held in the form
-// the options ask for. GlobalStiffness is released once it has been copied into
-// the system.
-void FormSystem(const FrameModel& model, const AnalysisOptions& options,
-                textio::TextFileTable& files, console::ConsoleWindow& console, AugmentedSystem& s) {
-  const float n = UnknownCount(model);
-  if (options.dense) {
+// Assembly, dump, system preparation and solve with the stiffness dense: every
+// phase after the one before it, on the calling thread.
+Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
+                        textio::TextFileTable& files, console::ConsoleWindow& console,
+                        AugmentedSystem& s) {
+  {
     DenseStructureStiffness k;
     AssembleStructure(model, k, files, console);  // closes the two work files
-    DumpStiffness(k, n, files, console);
+    DumpStiffness(k, UnknownCount(model), files, console);
     PrepareSystem(model, k, s, console);
-    return;
+  }  // GlobalStiffness is released once it has been copied into the system
+  return Solve(s, console, options.solver);
+}
+
+// How the CPUs are shared out when the dump runs beside the preparation and
+// the solve.
+struct CpuShare {
+  bool overlap = false;
+  int dump_threads = 0;
+  SolverOptions solver;
+};
+
+CpuShare ShareCpus(const AnalysisOptions& options) {
+  const int cpus = AvailableCpus();
+  CpuShare share{cpus >= options.overlap_from_cpus, options.solver.threads, options.solver};
+  if (share.overlap && options.solver.threads == 0) {
+    share.dump_threads = std::min(kMostDumpThreads, cpus);
+    share.solver.threads = std::max(1, cpus - share.dump_threads);
   }
+  return share;
+}
+
+// The same phases with the stiffness by its pattern. The dump runs on its own
+// thread, beside the preparation and the solve when there are CPUs enough;
+// GlobalStiffness lives until the dump has ended.
+Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
+                   textio::TextFileTable& files, console::ConsoleWindow& console,
+                   RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
   AssembleStructure(model, k, files, console);
-  DumpStiffness(k, n, files, console, options.solver.threads);
-  PrepareSystem(model, k, s, console);
+  const CpuShare share = ShareCpus(options);
+  const float n = UnknownCount(model);
+  BackgroundDump dump(
+      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, share.dump_threads); },
+      [&console] { console.CheckMessages(); });
+  Ranks ranks;
+  const auto phases = [&](console::ConsoleWindow& front) {
+    PrepareSystem(model, k, s, front);
+    ranks = Solve(s, front, share.solver);
+  };
+  if (share.overlap) {
+    RunBesideDump(dump, console, phases);
+  } else {
+    WaitForDump(dump, console);
+    phases(console);
+  }
+  return ranks;
 }
 
 // The phases in order.
 void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console,
-             const AnalysisOptions& options) {
+             const AnalysisOptions& options, RunningDump& running) {
   FrameModel model;
   ReadModel(files, model);
   AugmentedSystem s;
-  FormSystem(model, options, files, console, s);
-  const Ranks ranks = Solve(s, console, options.solver);
+  const Ranks ranks = options.dense ? FormAndSolveDense(model, options, files, console, s)
+                                    : FormAndSolve(model, options, files, console, running, s);
   TestSolvability(ranks, console);
   ReportDisplacements(s, files, console);
   ReportMemberForces(model, s, files, console);
@@ -100,7 +145,7 @@ PassOutcome Trap(common::ErrorNumber number, textio::TextFileTable& files,
 // output files and run the phases. A wrong tag leads back to the prompt without
 // the trap.
 PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& console,
-                    const AnalysisOptions& options) {
+                    const AnalysisOptions& options, RunningDump& running) {
   const std::string name = AskForFileName(console);
   try {
     files.OpenInput(kModelChannel, name);
@@ -111,7 +156,7 @@ PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& consol
     }
     OpenOutputFiles(files);
     console.SetColour(7);
-    Analyse(files, console, options);
+    Analyse(files, console, options, running);
     return PassOutcome::Ended;
   } catch (const common::NumberedError& error) {
     return Trap(error.Number(), files, console);
@@ -138,7 +183,11 @@ void EndTheRun(textio::TextFileTable& files, console::ConsoleWindow& console) {
 
 void RunMainProcedure(console::ConsoleWindow& console, const AnalysisOptions& options) {
   textio::TextFileTable files;
-  console.SetEndOfRunHook([&files] {
+  RunningDump running;
+  // The hook may run inside a message check while the dump writes "fem.txt" on
+  // its own thread: the dump is stopped and joined before any file is closed.
+  console.SetEndOfRunHook([&files, &running] {
+    running.Stop();
     try {
       files.CloseAll();
     } catch (...) {
@@ -146,7 +195,7 @@ void RunMainProcedure(console::ConsoleWindow& console, const AnalysisOptions& op
   });
   try {
     ShowTitle(console);
-    while (RunPass(files, console, options) == PassOutcome::BackToPrompt) {
+    while (RunPass(files, console, options, running) == PassOutcome::BackToPrompt) {
     }
   } catch (const common::EndOfRun&) {
     // The console was closed, or the solvability test ended the run after its

@@ -9,12 +9,18 @@
 namespace analysis {
 
 // How the phases keep their tables: `dense` holds the structure stiffness and
-// the system with every entry stored and dumps it value by value (the
-// reference form, for tests and benchmarks); otherwise both are kept by their
-// profiles, and solver.threads also sets the threads of the dump.
+// the system with every entry stored and dumps it value by value on the
+// calling thread, before anything after it (the reference form, for tests and
+// benchmarks); otherwise both are kept by their profiles, and solver.threads
+// also sets the threads of the dump.
 struct AnalysisOptions {
   bool dense = false;
   SolverOptions solver;
+  // With at least this many CPUs to run on (the affinity mask), the profile
+  // form writes "fem.txt" while the system is prepared and solved, and the
+  // solver leaves the dump's threads to it (when solver.threads is 0); with
+  // fewer, the dump ends before the preparation begins.
+  int overlap_from_cpus = 4;
 };
 
 // The whole run, from the title screen to the closed console. No exception leaves

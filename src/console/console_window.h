@@ -40,6 +40,9 @@ class ConsoleWindow {
   void CheckMessages() {
     if (--countdown_ <= 0) CheckClock();
   }
+  // The same for a caller that waits rather than loops, about every 10 ms: it
+  // looks at the clock at once instead of after many calls.
+  void CheckMessagesNow() { CheckClock(); }
 
   // What the main procedure does at the end of the run (closing every file). A
   // backend whose display goes away under it (the X server, the terminal) calls
