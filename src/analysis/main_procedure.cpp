@@ -1,6 +1,5 @@
 #include "analysis/main_procedure.h"
 
-#include <algorithm>
 #include <new>
 #include <string>
 
@@ -14,7 +13,6 @@
 #include "analysis/model_reader.h"
 #include "analysis/row_update_team.h"
 #include "analysis/solver.h"
-#include "analysis/stiffness_dump.h"
 #include "analysis/system_preparation.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
@@ -69,43 +67,28 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
   return Solve(s, console, options.solver);
 }
 
-// How the CPUs are shared out when the dump runs beside the preparation and
-// the solve.
-struct CpuShare {
-  bool overlap = false;
-  int dump_threads = 0;
-  SolverOptions solver;
-};
-
-CpuShare ShareCpus(const AnalysisOptions& options) {
-  const int cpus = AvailableCpus();
-  CpuShare share{cpus >= options.overlap_from_cpus, options.solver.threads, options.solver};
-  if (share.overlap && options.solver.threads == 0) {
-    share.dump_threads = std::min(kMostDumpThreads, cpus);
-    share.solver.threads = std::max(1, cpus - share.dump_threads);
-  }
-  return share;
-}
-
 // The same phases with the stiffness by its pattern. The dump runs on its own
 // thread, beside the preparation and the solve when there are CPUs enough;
-// GlobalStiffness lives until the dump has ended.
+// GlobalStiffness lives until the dump has ended. The solver keeps all its
+// threads meanwhile: the dump takes a fraction of the solve's time, and a
+// solver with fewer threads for the whole of it was slower on every CPU count
+// tried.
 Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    textio::TextFileTable& files, console::ConsoleWindow& console,
                    RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
   AssembleStructure(model, k, files, console);
-  const CpuShare share = ShareCpus(options);
   const float n = UnknownCount(model);
   BackgroundDump dump(
-      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, share.dump_threads); },
+      running,
+      [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, options.solver.threads); },
       [&console] { console.CheckMessages(); });
   Ranks ranks;
   const auto phases = [&](console::ConsoleWindow& front) {
     PrepareSystem(model, k, s, front);
-    ranks = Solve(s, front, share.solver);
+    ranks = Solve(s, front, options.solver);
   };
-  if (share.overlap) {
+  if (AvailableCpus() >= options.overlap_from_cpus) {
     RunBesideDump(dump, console, phases);
   } else {
     WaitForDump(dump, console);

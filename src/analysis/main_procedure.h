@@ -17,9 +17,8 @@ struct AnalysisOptions {
   bool dense = false;
   SolverOptions solver;
   // With at least this many CPUs to run on (the affinity mask), the profile
-  // form writes "fem.txt" while the system is prepared and solved, and the
-  // solver leaves the dump's threads to it (when solver.threads is 0); with
-  // fewer, the dump ends before the preparation begins.
+  // form writes "fem.txt" while the system is prepared and solved; with fewer,
+  // the dump ends before the preparation begins.
   int overlap_from_cpus = 4;
 };
 

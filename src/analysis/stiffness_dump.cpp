@@ -261,12 +261,19 @@ class WorkerTeam {
   std::size_t finished_ = 0;
 };
 
-// Writes every chunk with `workers` threads (at most kMostDumpThreads), the
-// calling thread among them.
+// The file takes one write at a time, and a chunk of a frame's stiffness (a few
+// stored values in every line) is formatted faster than it is written: one
+// thread formats while the other writes, and more threads would only hold more
+// formatted chunks waiting. On the 2.7 GB dump two threads gave 1.4-1.6 GB/s,
+// four or sixteen no more.
+constexpr int kMostThreads = 2;
+
+// Writes every chunk with `workers` threads (at most kMostThreads), the calling
+// thread among them.
 void WriteChunks(ChunkWriter& chunks, const Layout& layout, const std::function<void()>& poll,
                  int workers) {
   const std::size_t threads = std::min<std::size_t>(
-      static_cast<std::size_t>(std::clamp(workers, 1, kMostDumpThreads)), layout.chunks.size());
+      static_cast<std::size_t>(std::clamp(workers, 1, kMostThreads)), layout.chunks.size());
   std::vector<std::vector<char>> buffers(threads, std::vector<char>(layout.largest_chunk));
   std::vector<std::string> texts(threads, std::string(textio::kMaxNumberText, '\0'));
   WorkerTeam team(chunks, buffers, texts);

@@ -27,22 +27,15 @@ struct StiffnessRowsView {
 // About this many bytes of whole lines are formatted and written at a time.
 inline constexpr std::size_t kDumpChunkBytes = std::size_t{1} << 20;
 
-// The file takes one write at a time, and a chunk of a frame's stiffness (a few
-// stored values in every line) is formatted faster than it is written: one
-// thread formats while the other writes, and more threads would only hold more
-// formatted chunks waiting. On the 2.7 GB dump two threads gave 1.4-1.6 GB/s,
-// four or sixteen no more.
-inline constexpr int kMostDumpThreads = 2;
-
 // Writes line a = 1..last to `channel`: the entries (a, 1..last) under
 // kStiffnessField with "," between, then CR LF; the same bytes, errors and
 // moments of error as writing every value of a dense row through the channel.
 // `workers` threads format and write (the calling thread is one of them; 0 or 1:
-// the calling thread alone; more than kMostDumpThreads are not used). `poll` is
-// called on the calling thread before the first chunk and after every chunk it
-// writes, and about every 5 ms while it waits for the other threads; when it
-// throws, the other threads stop, the file keeps the whole lines written before
-// the first one missing, and the exception goes on.
+// the calling thread alone; more than 2 are not used, as the file takes one
+// write at a time). `poll` is called on the calling thread before the
+// first chunk and after every chunk it writes, and about every 5 ms while it
+// waits for the other threads; when it throws, the other threads stop, the file keeps the
+// whole lines written before the first one missing, and the exception goes on.
 // A value that is not finite raises 6 with the lines before its own written.
 void WriteStiffnessDump(const StiffnessRowsView& rows, textio::TextFileTable& files, int channel,
                         const std::function<void()>& poll, int workers,
