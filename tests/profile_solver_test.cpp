@@ -24,8 +24,8 @@
 #include "analysis/system_preparation.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
-#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
+#include "support/whole_run.h"
 #include "textio/text_file.h"
 
 namespace analysis {
@@ -377,37 +377,6 @@ TEST(ProfileSolver, GeneratedBuildingsGiveTheDenseBits) {
   }
 }
 
-// Answers the prompt with the model's name once; a second prompt ends the run.
-class OneModelConsole : public support::RecordingConsole {
- public:
-  std::string ReadLine() override {
-    calls.push_back("read");
-    if (asked_++ > 0) common::EndRun();
-    return "model.spf";
-  }
-
- private:
-  int asked_ = 0;
-};
-
-struct ProgramRun {
-  std::vector<std::string> files;
-  std::vector<std::string> calls;
-  std::vector<support::Message> messages;
-};
-
-ProgramRun RunProgram(const std::string& model, const AnalysisOptions& options) {
-  support::ScratchDirectory scratch("profile-program");
-  std::ofstream("model.spf", std::ios::binary) << model;
-  OneModelConsole console;
-  RunMainProcedure(console, options);
-  ProgramRun run{{}, console.calls, console.messages};
-  for (const char* name : {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"}) {
-    run.files.push_back(support::FileBytes(name));
-  }
-  return run;
-}
-
 // Whole runs on generated buildings, some of them broken: every output byte, the
 // screen and the message boxes as in the dense form.
 TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
@@ -424,14 +393,14 @@ TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
     SCOPED_TRACE("model " + std::to_string(m));
     AnalysisOptions dense;
     dense.dense = true;
-    const ProgramRun want = RunProgram(models[m], dense);
+    const support::WholeRun want = support::RunWhole(models[m], dense);
     for (const int threads : kThreadCounts) {
       SCOPED_TRACE("threads " + std::to_string(threads));
       AnalysisOptions profile;
       profile.solver.threads = threads;
       profile.solver.threaded_from = 0;
       profile.solver.updates_per_thread = 0;
-      const ProgramRun got = RunProgram(models[m], profile);
+      const support::WholeRun got = support::RunWhole(models[m], profile);
       EXPECT_EQ(got.files, want.files);
       EXPECT_EQ(got.calls, want.calls);
       EXPECT_EQ(got.messages, want.messages);

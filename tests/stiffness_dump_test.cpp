@@ -5,12 +5,10 @@
 #include "analysis/stiffness_dump.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -23,6 +21,7 @@
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
@@ -338,29 +337,6 @@ TEST(StiffnessDump, ChannelErrorsAsWritingText) {
 
 // A file-size limit makes a write fail part way (EFBIG, 27) in the middle of a
 // line. Both dumps raise 27 and leave the same bytes, the prefix up to the limit.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = nullptr;
-  bool ok_ = false;
-};
-
 TEST(StiffnessDump, WriteFailureRaisesTheSameNumberAndKeepsTheSameBytes) {
   const Stiffness k(300, 300, Scatter(300, 0.02, Values::Random, 10));
   constexpr rlim_t kLimit = 100'003;  // inside line 34 of 3,001 bytes each
@@ -371,7 +347,7 @@ TEST(StiffnessDump, WriteFailureRaisesTheSameNumberAndKeepsTheSameBytes) {
       {
         textio::TextFileTable files;
         OpenBoth(files);
-        const FileSizeLimit limit(kLimit);
+        const support::FileSizeLimit limit(kLimit);
         ASSERT_TRUE(limit.Ok());
         EXPECT_EQ(Raised([&] { k.DumpDense(files); }), ErrorNumber::FileSystemFailure);
         EXPECT_EQ(Raised([&] {

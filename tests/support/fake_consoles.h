@@ -80,4 +80,18 @@ class RecordingConsole : public console::ConsoleWindow {
   int closed = 0;
 };
 
+// Records like RecordingConsole and answers the prompt with "model.spf" once;
+// a second prompt ends the run.
+class RecordingModelConsole : public RecordingConsole {
+ public:
+  std::string ReadLine() override {
+    calls.push_back("read");
+    if (asked_++ > 0) common::EndRun();
+    return "model.spf";
+  }
+
+ private:
+  int asked_ = 0;
+};
+
 }  // namespace support
