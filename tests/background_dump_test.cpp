@@ -128,29 +128,13 @@ struct Outcome {
   std::vector<std::uintmax_t> sizes_at_messages;
 };
 
-// The dump, then the phase, on the calling thread.
-Outcome Serial(const BandRows& rows, Phase phase) {
-  support::ScratchDirectory scratch("background-dump-serial");
-  SizeAtMessageConsole console;
-  Outcome outcome;
-  {
-    textio::TextFileTable files;
-    files.OpenOutput(kChannel, kDumpFile);
-    outcome.raised = RaisedBy([&] {
-      Dump(rows, files, [] {});
-      RunPhase(phase, console);
-    });
-    RaisedBy([&] { files.CloseAll(); });  // under a size limit the 1A does not fit either
-  }
-  outcome.file = FileBytes(kDumpFile);
-  outcome.sizes_at_messages = console.sizes;
-  return outcome;
-}
+// How the dump and the phase are run: one after the other on the calling
+// thread, or the phase beside the dump on its thread, the phase starting at
+// once, while the dump has hardly begun.
+enum class Order { Serial, Overlapped };
 
-// The phase beside the dump on its thread; the phase starts at once, while the
-// dump has hardly begun.
-Outcome Overlapped(const BandRows& rows, Phase phase) {
-  support::ScratchDirectory scratch("background-dump-overlapped");
+Outcome RunInOrder(Order order, const BandRows& rows, Phase phase) {
+  support::ScratchDirectory scratch("background-dump");
   SizeAtMessageConsole console;
   Outcome outcome;
   {
@@ -158,11 +142,16 @@ Outcome Overlapped(const BandRows& rows, Phase phase) {
     files.OpenOutput(kChannel, kDumpFile);
     RunningDump running;
     outcome.raised = RaisedBy([&] {
+      if (order == Order::Serial) {
+        Dump(rows, files, [] {});
+        RunPhase(phase, console);
+        return;
+      }
       BackgroundDump dump(
           running, [&](const DumpPoll& poll) { Dump(rows, files, poll); }, [] {});
       RunBesideDump(dump, console, [&](console::ConsoleWindow& front) { RunPhase(phase, front); });
     });
-    RaisedBy([&] { files.CloseAll(); });
+    RaisedBy([&] { files.CloseAll(); });  // under a size limit the 1A does not fit either
   }
   outcome.file = FileBytes(kDumpFile);
   outcome.sizes_at_messages = console.sizes;
@@ -189,7 +178,8 @@ TEST(BackgroundDump, EndsAsTheSerialOrder) {
                 {"a phase shows a message", Phase::ShowsAMessage}};
   const BandRows whole(kRows, 0);
   const BandRows not_finite(kRows, kRows * 2 / 3);
-  const std::uintmax_t whole_size = Serial(whole, Phase::Succeeds).file.size() - 1;
+  const std::uintmax_t whole_size =
+      RunInOrder(Order::Serial, whole, Phase::Succeeds).file.size() - 1;
   for (const auto& d : dumps) {
     for (const auto& p : phases) {
       SCOPED_TRACE(std::string(d.name) + ", " + p.name);
@@ -199,8 +189,8 @@ TEST(BackgroundDump, EndsAsTheSerialOrder) {
         limit.emplace(whole_size / 2 + 3);  // inside a line
         ASSERT_TRUE(limit->Ok());
       }
-      const Outcome want = Serial(rows, p.phase);
-      const Outcome got = Overlapped(rows, p.phase);
+      const Outcome want = RunInOrder(Order::Serial, rows, p.phase);
+      const Outcome got = RunInOrder(Order::Overlapped, rows, p.phase);
       EXPECT_EQ(got.raised, want.raised);
       EXPECT_EQ(got.file.size(), want.file.size());
       EXPECT_TRUE(got.file == want.file) << "the dump's bytes differ";
@@ -219,7 +209,7 @@ class ClosedConsole : public support::QuietConsole {
 
 TEST(BackgroundDump, ClosingTheConsoleStopsTheDumpAtAWholeLine) {
   const BandRows rows(kRows, 0);
-  const std::string whole = Serial(rows, Phase::Succeeds).file;
+  const std::string whole = RunInOrder(Order::Serial, rows, Phase::Succeeds).file;
   support::ScratchDirectory scratch("background-dump-closed");
   ClosedConsole console;
   textio::TextFileTable files;
