@@ -35,6 +35,7 @@
 #include "bench_timing.h"
 #include "bench_workspace.h"
 #include "frame_model_text.h"
+#include "prepared_system.h"
 #include "support/fake_consoles.h"
 #include "textio/text_file.h"
 
@@ -222,23 +223,6 @@ void ReportPhases(const Options& o, const Frame& frame, const std::string& text)
   }
 }
 
-// The system of a frame prepared through the phases, in the stiffness form K
-// (the program's sparse one or the dense reference).
-template <class K>
-analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
-  const Workspace workspace("end-to-end", bench::FrameModelText(shape));
-  support::QuietConsole console;
-  textio::TextFileTable files;
-  bench::OpenModelAndWorkFiles(files);
-  analysis::FrameModel model;
-  analysis::ReadModel(files, model);
-  analysis::AugmentedSystem s;
-  K k;
-  analysis::AssembleStructure(model, k, files, console);
-  analysis::PrepareSystem(model, k, s, console);
-  return s;
-}
-
 // The median time of solve(s) on a fresh copy of `prepared` for every run.
 template <class Solve>
 double SolveSeconds(const Options& o, const analysis::AugmentedSystem& prepared, Solve&& solve) {
@@ -255,10 +239,9 @@ double SolveSeconds(const Options& o, const analysis::AugmentedSystem& prepared,
 void ReportSolver(const Options& o) {
   support::QuietConsole console;
   const double dense =
-      SolveSeconds(o, PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
+      SolveSeconds(o, bench::PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
                    [&](analysis::AugmentedSystem& s) { analysis::SolveDense(s, console); });
-  const analysis::AugmentedSystem profile =
-      PreparedSystem<analysis::StructureStiffness>(kSolverFrame);
+  const analysis::AugmentedSystem profile = bench::PreparedSystem(kSolverFrame);
   const int all = static_cast<int>(bench::AllowedCores().size());
   std::printf("  n = %d: dense %.3f s\n", 6 * kSolverFrame.Nodes(), dense);
   for (const int threads : {1, all}) {

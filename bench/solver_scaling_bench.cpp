@@ -14,16 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/assembly.h"
-#include "analysis/frame_model.h"
-#include "analysis/model_reader.h"
 #include "analysis/solver.h"
-#include "analysis/system_preparation.h"
 #include "bench_timing.h"
-#include "bench_workspace.h"
-#include "frame_model_text.h"
+#include "prepared_system.h"
 #include "support/fake_consoles.h"
-#include "textio/text_file.h"
 
 namespace {
 
@@ -34,20 +28,6 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-analysis::AugmentedSystem Prepared(const bench::FrameShape& shape) {
-  const bench::Workspace workspace("solver-scaling", bench::FrameModelText(shape));
-  support::QuietConsole console;
-  textio::TextFileTable files;
-  bench::OpenModelAndWorkFiles(files);
-  analysis::FrameModel model;
-  analysis::ReadModel(files, model);
-  analysis::AugmentedSystem s;
-  analysis::StructureStiffness k;
-  analysis::AssembleStructure(model, k, files, console);
-  analysis::PrepareSystem(model, k, s, console);
-  return s;
 }
 
 std::vector<int> ThreadCounts(const char* list) {
@@ -69,7 +49,7 @@ int main(int argc, char** argv) {
   const int all = static_cast<int>(bench::AllowedCores().size());
   const std::vector<int> counts =
       argc > 5 ? ThreadCounts(argv[5]) : std::vector<int>{1, 2, 4, 8, all};
-  const analysis::AugmentedSystem prepared = Prepared(shape);
+  const analysis::AugmentedSystem prepared = bench::PreparedSystem(shape);
   std::printf("%d nodes, n = %d, medians of %d runs\n", shape.Nodes(), 6 * shape.Nodes(), runs);
   support::QuietConsole console;
   double single = 0;

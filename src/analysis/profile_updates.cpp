@@ -210,12 +210,15 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
                           if (s_.Row(next).At(next) != 0.0) next_panel_ = RunPanel(next, reach);
                         }};
     const bool ahead = last_pivot == block_last && next <= n_;
+    // The calling thread's looks come a chunk of rows or a short wait apart, too
+    // seldom for CheckMessages' count of calls: each looks at the clock.
     finite = team_->Run(
-        block_last + 1, end, apply, [this] { console_.CheckMessages(); }, ahead ? &lead : nullptr);
+        block_last + 1, end, apply, [this] { console_.CheckMessagesNow(); },
+        ahead ? &lead : nullptr);
   } else {
     for (std::int32_t j = block_last + 1; j <= end && finite; ++j) {
       finite = apply(j);
-      if ((j & 63) == 0) console_.CheckMessages();
+      console_.CheckMessages();
     }
   }
   if (!finite) common::Raise(common::ErrorNumber::Overflow);

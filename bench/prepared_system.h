@@ -1,0 +1,35 @@
+#pragma once
+
+// The augmented system of a generated frame, prepared through the program's
+// phases (read, assembly, preparation) in a scratch folder, for the benchmarks
+// that time the solver alone.
+
+#include "analysis/assembly.h"
+#include "analysis/augmented_system.h"
+#include "analysis/frame_model.h"
+#include "analysis/model_reader.h"
+#include "analysis/system_preparation.h"
+#include "bench_workspace.h"
+#include "frame_model_text.h"
+#include "support/fake_consoles.h"
+#include "textio/text_file.h"
+
+namespace bench {
+
+// K is the stiffness form: the program's sparse one or the dense reference.
+template <class K = analysis::StructureStiffness>
+analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
+  const Workspace workspace("prepared-system", FrameModelText(shape));
+  support::QuietConsole console;
+  textio::TextFileTable files;
+  OpenModelAndWorkFiles(files);
+  analysis::FrameModel model;
+  analysis::ReadModel(files, model);
+  analysis::AugmentedSystem s;
+  K k;
+  analysis::AssembleStructure(model, k, files, console);
+  analysis::PrepareSystem(model, k, s, console);
+  return s;
+}
+
+}  // namespace bench
