@@ -181,7 +181,7 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   analysis::AugmentedSystem s;
   {
     analysis::StructureStiffness k;
-    t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, console); });
+    t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, console, workers); });
     t.dump = Seconds([&] {
       analysis::DumpStiffness(k, n, files, console, workers);
       files.Close({analysis::kStiffnessDumpChannel});
@@ -202,7 +202,8 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   return t;
 }
 
-// The phases with the dump and the solver on 1 thread and on every allowed one.
+// The phases with the assembly, the dump and the solver on 1 thread and on every
+// allowed one.
 void ReportPhases(const Options& o, const Frame& frame, const std::string& text) {
   const int all = static_cast<int>(bench::AllowedCores().size());
   for (const int workers : {1, all}) {

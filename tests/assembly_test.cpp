@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../bench/frame_model_text.h"
 #include "analysis/member_rotation.h"
 #include "analysis/member_stiffness.h"
 #include "analysis/model_reader.h"
@@ -203,6 +205,121 @@ TYPED_TEST(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
                       prt = support::FileBytes("femprt.txt");
     EXPECT_EQ(std::count(rot.begin(), rot.end(), '\n'), c.rot_lines);
     EXPECT_EQ(std::count(prt.begin(), prt.end(), '\n'), c.prt_lines);
+  }
+}
+
+// The member loop's passes handed out in runs: the same members as the loop
+// itself makes, the first whatever the count.
+TEST(RecordCursor, HandsOutTheLoopsPassesInRuns) {
+  for (const float count : {0.0f, 0.3f, 1.0f, 2.7f, 600.0f, -5.0f}) {
+    std::vector<float> passes;
+    ForEachRecord(count, [&](float k) { passes.push_back(k); });
+    for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{256}}) {
+      SCOPED_TRACE("count " + std::to_string(count) + ", runs of " + std::to_string(most));
+      RecordCursor cursor(count);
+      std::vector<float> run, all;
+      while (cursor.Next(most, run)) {
+        EXPECT_LE(run.size(), most);
+        all.insert(all.end(), run.begin(), run.end());
+      }
+      EXPECT_EQ(all, passes);
+    }
+  }
+}
+
+// What one assembly left: its error, the two work files and the stiffness.
+struct Assembled {
+  common::ErrorNumber error{0};
+  std::string rot, prt;
+  StructureStiffness sparse;
+  DenseStructureStiffness dense;
+};
+
+// Assembles `text` by pattern on `threads` threads, or dense (threads 0), in a
+// folder of its own.
+Assembled Assemble(const std::string& text, int threads) {
+  support::ScratchDirectory scratch("assembly-ahead");
+  Assembled out;
+  {
+    textio::TextFileTable files;
+    std::ofstream("model.spf", std::ios::binary) << text;
+    files.OpenInput(1, "model.spf");
+    files.ReadText(1);
+    FrameModel model;
+    ReadModel(files, model);
+    files.OpenOutput(3, "femprt.txt");
+    files.OpenOutput(5, "femrot.txt");
+    support::QuietConsole console;
+    try {
+      if (threads > 0) {
+        AssembleStructure(model, out.sparse, files, console, threads);
+      } else {
+        AssembleStructure(model, out.dense, files, console);
+      }
+    } catch (const common::NumberedError& error) {
+      out.error = error.Number();
+    }
+    files.CloseAll();
+  }
+  out.rot = support::FileBytes("femrot.txt");
+  out.prt = support::FileBytes("femprt.txt");
+  return out;
+}
+
+// `text` with member `member`'s record replaced by `record`.
+std::string WithMember(std::string text, const bench::FrameShape& shape, int member,
+                       const std::string& record) {
+  const std::size_t members = text.find("\r\n" + std::to_string(shape.Nodes()) + ",");
+  const std::string start = "\r\n" + std::to_string(member) + ",";
+  const std::size_t at = text.find(start, text.find("\r\n", members + 2)) + 2;
+  text.replace(at, text.find("\r\n", at) - at, record);
+  return text;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Members formed ahead on several threads, in runs of 256, against the member
+// loop on the calling thread (the dense form): the same stiffness bits, the same
+// work files byte for byte, and a bad member raising the same error with the
+// same blocks written before it, wherever it stands in a run.
+TEST(AssemblyFormedAhead, MatchesTheMemberLoopInTurn) {
+  const bench::FrameShape shape{4, 4, 9};  // 250 nodes, 585 members
+  const std::string frame = bench::FrameModelText(shape);
+  struct Case {
+    const char* name;
+    int member;  // 0: the frame as generated
+    const char* record;
+  };
+  const Case cases[] = {
+      {"no bad member", 0, ""},
+      {"end node beyond the nodes, inside the second run", 300, "300,3,251,0000,1,0"},
+      {"both ends at one node, last of the second run", 512, "512,7,7,0000,1,0"},
+      {"end node 0, first of the third run", 513, "513,0,9,0000,1,0"},
+      {"section beyond the sections, last member", 585, "585,1,2,0000,9,0"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.member == 0 ? frame : WithMember(frame, shape, c.member, c.record);
+    const Assembled in_turn = Assemble(text, 0);
+    if (c.member != 0) {
+      EXPECT_NE(in_turn.error, common::ErrorNumber{0}) << c.name;
+    }
+    for (const int threads : {2, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      const Assembled ahead = Assemble(text, threads);
+      EXPECT_EQ(ahead.error, in_turn.error);
+      EXPECT_TRUE(ahead.rot == in_turn.rot);
+      EXPECT_TRUE(ahead.prt == in_turn.prt);
+      if (c.member != 0) continue;
+      const SparseStiffness& k = ahead.sparse.GlobalStiffness;
+      int differing = 0;
+      for (std::int32_t a = 0; a <= k.Bound(); ++a) {
+        for (std::int64_t at = k.start()[a]; at < k.start()[a + 1]; ++at) {
+          const std::int32_t b = k.column()[at];
+          if (!SameBits(k.value()[at], in_turn.dense.GlobalStiffness(a, b))) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 #include "analysis/assembly.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "analysis/channels.h"
-#include "analysis/member_rotation.h"
-#include "analysis/member_stiffness.h"
+#include "analysis/member_forming.h"
 #include "analysis/row_update_team.h"
 #include "analysis/stiffness_dump.h"
 #include "analysis/texts.h"
@@ -20,15 +22,6 @@ using common::StoreDouble;
 namespace {
 
 using ld = long double;
-
-// The four 12 x 12 matrices of one member, reused for every member.
-struct MemberMatrices {
-  MemberGeometry geometry;
-  Matrix12 local;     // MemberLocalStiffness K
-  Matrix12 rotation;  // RotationMatrix T
-  Matrix12 product;   // MemberRotationProduct P = K x T
-  Matrix12 global;    // MemberGlobalStiffness G = T^T x P
-};
 
 void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) {
   double& cell = k(a, b);
@@ -57,33 +50,64 @@ void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
   }
 }
 
-// One pass of the member loop: the member matrices, the "femrot.txt" block, the
-// additions, then the "femprt.txt" block.
+// One pass of the member loop: the member's matrices, its "femrot.txt" block,
+// the additions, then its "femprt.txt" block. What was formed ahead is taken as
+// it stands; what is missing is formed here, so that an error is raised at the
+// point where it belongs.
 template <class Stiffness>
-void AssembleMember(const FrameModel& model, float member, MemberMatrices& m, Stiffness& k,
+void AssembleMember(const FrameModel& model, float member, FormedMember& m, Stiffness& k,
                     textio::TextFileTable& files) {
-  MemberLocalStiffness(model, member, m.geometry, m.local);
-  const RotationAngle angle =
-      FormRotationAngle(model.member.rotation_angle.At(static_cast<ld>(member)));
-  RotationMatrix(m.geometry, angle, m.rotation);
-  MemberRotationProduct(m.local, m.rotation, m.product);
-  const float node_i = model.member.first_node.At(static_cast<ld>(member));
-  const float node_j = model.member.second_node.At(static_cast<ld>(member));
-  WriteMemberBlock(files, kRotationChannel, node_i, node_j, m.rotation, true);
-  MemberGlobalStiffness(m.rotation, m.product, m.global);
-  AddMember(m.global, node_i, node_j, k);
-  WriteMemberBlock(files, kMemberStiffnessChannel, node_i, node_j, m.global, false);
+  if (m.stage == FormedMember::Stage::None) FormRotationPart(model, member, m);
+  WriteMemberBlock(files, kRotationChannel, m.node_i, m.node_j, m.rotation_lines);
+  if (m.stage != FormedMember::Stage::Complete) FormStiffnessPart(m);
+  AddMember(m.global, m.node_i, m.node_j, k);
+  WriteMemberBlock(files, kMemberStiffnessChannel, m.node_i, m.node_j, m.stiffness_lines);
+}
+
+// The member loop on the calling thread alone.
+template <class Stiffness>
+void AssembleMembersInTurn(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
+                           console::ConsoleWindow& console) {
+  FormedMember formed;
+  // The member loop runs like the reader's record loops: the first pass always.
+  ForEachRecord(model.member_count, [&](float member) {
+    formed.stage = FormedMember::Stage::None;
+    AssembleMember(model, member, formed, k, files);
+    console.CheckMessages();
+  });
+}
+
+// Members formed ahead at a time: a run of them takes a few milliseconds to
+// form on one thread and a few megabytes to hold.
+constexpr std::size_t kFormedRun = 256;
+
+// The member loop with the members of each run formed ahead on `threads`
+// threads, then written and added in order on the calling thread.
+template <class Stiffness>
+void AssembleMembersFormedAhead(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
+                                console::ConsoleWindow& console, int threads) {
+  RowUpdateTeam team(threads - 1);
+  RecordCursor cursor(model.member_count);
+  std::vector<float> members;
+  std::vector<FormedMember> formed(kFormedRun);
+  const std::function<void()> poll = [&console] { console.CheckMessages(); };
+  while (cursor.Next(kFormedRun, members)) {
+    FormMembersAhead(model, members, formed, team, poll);
+    for (std::size_t j = 0; j < members.size(); ++j) {
+      AssembleMember(model, members[j], formed[j], k, files);
+      console.CheckMessages();
+    }
+  }
 }
 
 template <class Stiffness>
 void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                     console::ConsoleWindow& console) {
-  MemberMatrices matrices;
-  // The member loop runs like the reader's record loops: the first pass always.
-  ForEachRecord(model.member_count, [&](float member) {
-    AssembleMember(model, member, matrices, k, files);
-    console.CheckMessages();
-  });
+                     console::ConsoleWindow& console, int threads) {
+  if (threads > 1 && model.member_count >= static_cast<float>(2 * kFormedRun)) {
+    AssembleMembersFormedAhead(model, k, files, console, threads);
+  } else {
+    AssembleMembersInTurn(model, k, files, console);
+  }
   files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 
@@ -130,16 +154,18 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
 }  // namespace
 
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console) {
+                       console::ConsoleWindow& console, int threads) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
-  AssembleMembers(model, k.GlobalStiffness, files, console);
+  const int cpus = AvailableCpus();
+  AssembleMembers(model, k.GlobalStiffness, files, console,
+                  threads > 0 ? std::min(threads, cpus) : cpus);
 }
 
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
                        textio::TextFileTable& files, console::ConsoleWindow& console) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
-  AssembleMembers(model, k.GlobalStiffness, files, console);
+  AssembleMembers(model, k.GlobalStiffness, files, console, 1);
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,

@@ -48,8 +48,12 @@ struct DenseStructureStiffness {
 // Closes channels 3 and 5 after the last member. The sparse form first gathers
 // the pattern from the members' end nodes, without raising anything: the errors
 // come from the member loop, at the same member and cell as in the dense form.
+// With `threads` above 1 (0: one per CPU the process may run on) and members
+// enough, the sparse form works out the members' matrices and block texts on
+// that many threads ahead of the loop, which still writes, adds and raises in
+// member order; the dense form does everything in turn on the calling thread.
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console);
+                       console::ConsoleWindow& console, int threads = 0);
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
                        textio::TextFileTable& files, console::ConsoleWindow& console);
 

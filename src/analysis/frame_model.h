@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/arithmetic.h"
 #include "common/table.h"
@@ -66,6 +67,31 @@ void ForEachRecord(float count, Pass&& pass) {
     k = common::StoreSingle(static_cast<long double>(k) + 1);
   } while (k <= count);
 }
+
+// The passes of ForEachRecord(count, ...) handed out a few at a time, for a
+// loop that works on several records at once: the same k = 1, 2, ... in the
+// same order, the first whatever the count.
+class RecordCursor {
+ public:
+  explicit RecordCursor(float count) : count_(count) {}
+
+  // Replaces `records` with the next passes, at most `most` of them; false when
+  // the loop has ended and none is left.
+  bool Next(std::size_t most, std::vector<float>& records) {
+    records.clear();
+    while (records.size() < most && (first_ || k_ <= count_)) {
+      first_ = false;
+      records.push_back(k_);
+      k_ = common::StoreSingle(static_cast<long double>(k_) + 1);
+    }
+    return !records.empty();
+  }
+
+ private:
+  float count_;
+  float k_ = 1;
+  bool first_ = true;
+};
 
 // n = 6 x node count, the number of unknowns, held in single precision.
 inline float UnknownCount(const FrameModel& model) {

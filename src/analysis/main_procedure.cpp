@@ -77,7 +77,7 @@ Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    textio::TextFileTable& files, console::ConsoleWindow& console,
                    RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
-  AssembleStructure(model, k, files, console);
+  AssembleStructure(model, k, files, console, options.solver.threads);
   const float n = UnknownCount(model);
   BackgroundDump dump(
       running,

@@ -88,22 +88,32 @@ void MemberGlobalStiffness(const Matrix12& t, const Matrix12& p, Matrix12& g) {
   Multiply([&t](int i, int m) { return t(m, i); }, p, g);
 }
 
-void WriteMemberBlock(textio::TextFileTable& files, int channel, float node_i, float node_j,
-                      const Matrix12& v, bool transposed) {
-  files.WriteNumber(channel, node_i, false);
-  files.WriteText(channel, ",", false);
-  files.WriteNumber(channel, node_j, true);
-  std::string line;
+void FormatMemberLines(const Matrix12& v, bool transposed, MemberBlockLines& lines) {
   char text[textio::kMaxNumberText];
   for (int c = 1; c <= 12; ++c) {
+    std::string& line = lines[static_cast<std::size_t>(c - 1)];
     line.clear();
     for (int r = 1; r <= 12; ++r) {
       if (r > 1) line += ',';
       const double value = transposed ? v(c, r) : v(r, c);
       line.append(text, textio::FormatPrintForm(value, text));
     }
-    files.WriteText(channel, line, true);
   }
+}
+
+void WriteMemberBlock(textio::TextFileTable& files, int channel, float node_i, float node_j,
+                      const MemberBlockLines& lines) {
+  files.WriteNumber(channel, node_i, false);
+  files.WriteText(channel, ",", false);
+  files.WriteNumber(channel, node_j, true);
+  for (const std::string& line : lines) files.WriteText(channel, line, true);
+}
+
+void WriteMemberBlock(textio::TextFileTable& files, int channel, float node_i, float node_j,
+                      const Matrix12& v, bool transposed) {
+  MemberBlockLines lines;
+  FormatMemberLines(v, transposed, lines);
+  WriteMemberBlock(files, channel, node_i, node_j, lines);
 }
 
 }  // namespace analysis

@@ -3,6 +3,9 @@
 // A member's rotation from structure axes to member axes and its stiffness in
 // structure axes, G = T^T x K x T, with the 13-line blocks of the work files.
 
+#include <array>
+#include <string>
+
 #include "analysis/member_stiffness.h"
 #include "textio/text_file.h"
 
@@ -27,10 +30,16 @@ void RotationMatrix(const MemberGeometry& geometry, const RotationAngle& angle, 
 void MemberRotationProduct(const Matrix12& k, const Matrix12& t, Matrix12& p);
 void MemberGlobalStiffness(const Matrix12& t, const Matrix12& p, Matrix12& g);
 
-// Writes one member block: the node line " 1 , 2 " and then, for c = 1..12, the
-// line V(1, c), ..., V(12, c) in the double print form with "," between.
-// "femprt.txt" gets V = G; "femrot.txt" gets V = T^T (line 1 + c is row c of T),
-// for which `transposed` is true and t itself is passed.
+// The twelve value lines of a member block: for c = 1..12, the line V(1, c),
+// ..., V(12, c) in the double print form with "," between. "femprt.txt" gets
+// V = G; "femrot.txt" gets V = T^T (line c is row c of T), for which
+// `transposed` is true and t itself is passed.
+using MemberBlockLines = std::array<std::string, 12>;
+void FormatMemberLines(const Matrix12& v, bool transposed, MemberBlockLines& lines);
+
+// Writes one member block: the node line " 1 , 2 ", then the twelve value lines.
+void WriteMemberBlock(textio::TextFileTable& files, int channel, float node_i, float node_j,
+                      const MemberBlockLines& lines);
 void WriteMemberBlock(textio::TextFileTable& files, int channel, float node_i, float node_j,
                       const Matrix12& v, bool transposed);
 

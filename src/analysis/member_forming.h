@@ -1,0 +1,49 @@
+#pragma once
+
+// What the member loop works out for one member before it writes or adds
+// anything: its matrices, its end nodes and the text of its two work-file
+// blocks. Forming reads only the model, so the members of a run can be formed
+// on several threads ahead of the loop, which then writes and adds them in file
+// order; a member whose forming raised is formed again by the loop itself, at
+// the point where it would have raised.
+
+#include <vector>
+
+#include "analysis/frame_model.h"
+#include "analysis/member_rotation.h"
+#include "analysis/member_stiffness.h"
+#include "analysis/row_update_team.h"
+
+namespace analysis {
+
+struct FormedMember {
+  // How far forming got: nothing yet, up to the "femrot.txt" block, or all.
+  enum class Stage { None, Rotation, Complete };
+  Stage stage = Stage::None;
+  MemberGeometry geometry;
+  Matrix12 local;     // MemberLocalStiffness K
+  Matrix12 rotation;  // RotationMatrix T
+  Matrix12 product;   // MemberRotationProduct P = K x T
+  Matrix12 global;    // MemberGlobalStiffness G = T^T x P
+  float node_i = 0;
+  float node_j = 0;
+  MemberBlockLines rotation_lines;   // T's block
+  MemberBlockLines stiffness_lines;  // G's block
+};
+
+// Everything before the member's "femrot.txt" block: K, T, P, the end nodes and
+// the lines of T. Raises what the member loop raises there (a subscript beyond a
+// table, two ends at one node); the stage is then left as it was.
+void FormRotationPart(const FrameModel& model, float member, FormedMember& formed);
+
+// G and its lines, from T and P.
+void FormStiffnessPart(FormedMember& formed);
+
+// Forms members[j] into formed[j] for every j, as far as each goes without
+// raising, on the team's threads and the calling thread, which calls poll()
+// between its chunks. formed must be at least as long as members.
+void FormMembersAhead(const FrameModel& model, const std::vector<float>& members,
+                      std::vector<FormedMember>& formed, RowUpdateTeam& team,
+                      const std::function<void()>& poll);
+
+}  // namespace analysis
