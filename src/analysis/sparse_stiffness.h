@@ -40,7 +40,8 @@ class SparseStiffness {
   std::int64_t Find(std::int32_t a, std::int32_t b) const;
 
   std::int32_t bound_ = -1;
-  std::vector<std::vector<std::int32_t>> pending_;
+  // The cliques until the pattern ends: each one's count, then its subscripts.
+  std::vector<std::int32_t> cliques_;
   std::vector<std::int64_t> start_;
   std::vector<std::int32_t> column_;
   std::vector<double> value_;
