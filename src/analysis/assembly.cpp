@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/channels.h"
@@ -30,10 +31,11 @@ void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) 
 
 void Add(SparseStiffness& k, std::int32_t a, std::int32_t b, double value) { k.Add(a, b, value); }
 
-// Adds G into GlobalStiffness: for p = 1..6 and, within it, q = 1..6 the four
-// blocks (i, i), (i, j), (j, i), (j, j) in this order.
-template <class Stiffness>
-void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
+// The additions of a member's G into GlobalStiffness, in their order: for
+// p = 1..6 and, within it, q = 1..6 the four blocks (i, i), (i, j), (j, i),
+// (j, j). visit(a, b, r, c) adds G(r, c) at (a, b).
+template <class Visit>
+void ForEachAddition(float node_i, float node_j, Visit&& visit) {
   std::int32_t di[7];
   std::int32_t dj[7];
   for (int p = 1; p <= 6; ++p) {
@@ -42,12 +44,42 @@ void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
   }
   for (int p = 1; p <= 6; ++p) {
     for (int q = 1; q <= 6; ++q) {
-      Add(k, di[p], di[q], g(p, q));
-      Add(k, di[p], dj[q], g(p, q + 6));
-      Add(k, dj[p], di[q], g(p + 6, q));
-      Add(k, dj[p], dj[q], g(p + 6, q + 6));
+      visit(di[p], di[q], p, q);
+      visit(di[p], dj[q], p, q + 6);
+      visit(dj[p], di[q], p + 6, q);
+      visit(dj[p], dj[q], p + 6, q + 6);
     }
   }
+}
+
+template <class Stiffness>
+void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
+  ForEachAddition(node_i, node_j,
+                  [&](std::int32_t a, std::int32_t b, int r, int c) { Add(k, a, b, g(r, c)); });
+}
+
+// Where the additions of a member formed ahead go, found on the forming thread.
+void LocateAdditions(const SparseStiffness& k, FormedMember& m) {
+  std::size_t t = 0;
+  ForEachAddition(m.node_i, m.node_j, [&](std::int32_t a, std::int32_t b, int r, int c) {
+    m.cells[t] = k.Locate(a, b);
+    m.addends[t] = m.global(r, c);
+    ++t;
+  });
+}
+
+// A formed member's additions: at the places found ahead when there are any,
+// in the same order.
+template <class Stiffness>
+void AddFormed(const FormedMember& m, Stiffness& k) {
+  AddMember(m.global, m.node_i, m.node_j, k);
+}
+void AddFormed(const FormedMember& m, SparseStiffness& k) {
+  if (!m.located) {
+    AddMember(m.global, m.node_i, m.node_j, k);
+    return;
+  }
+  for (std::size_t t = 0; t < m.cells.size(); ++t) k.AddAt(m.cells[t], m.addends[t]);
 }
 
 // One pass of the member loop: the member's matrices, its "femrot.txt" block,
@@ -60,7 +92,7 @@ void AssembleMember(const FrameModel& model, float member, FormedMember& m, Stif
   if (m.stage == FormedMember::Stage::None) FormRotationPart(model, member, m);
   WriteMemberBlock(files, kRotationChannel, m.node_i, m.node_j, m.rotation_lines);
   if (m.stage != FormedMember::Stage::Complete) FormStiffnessPart(m);
-  AddMember(m.global, m.node_i, m.node_j, k);
+  AddFormed(m, k);
   WriteMemberBlock(files, kMemberStiffnessChannel, m.node_i, m.node_j, m.stiffness_lines);
 }
 
@@ -82,17 +114,21 @@ void AssembleMembersInTurn(const FrameModel& model, Stiffness& k, textio::TextFi
 constexpr std::size_t kFormedRun = 256;
 
 // The member loop with the members of each run formed ahead on `threads`
-// threads, then written and added in order on the calling thread.
-template <class Stiffness>
-void AssembleMembersFormedAhead(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                                console::ConsoleWindow& console, int threads) {
+// threads, the places of their additions found too, then written and added in
+// order on the calling thread.
+void AssembleMembersFormedAhead(const FrameModel& model, SparseStiffness& k,
+                                textio::TextFileTable& files, console::ConsoleWindow& console,
+                                int threads) {
   RowUpdateTeam team(threads - 1);
   RecordCursor cursor(model.member_count);
   std::vector<float> members;
   std::vector<FormedMember> formed(kFormedRun);
   const std::function<void()> poll = [&console] { console.CheckMessages(); };
+  const std::function<void(FormedMember&)> locate = [&k](FormedMember& m) {
+    LocateAdditions(k, m);
+  };
   while (cursor.Next(kFormedRun, members)) {
-    FormMembersAhead(model, members, formed, team, poll);
+    FormMembersAhead(model, members, formed, team, poll, locate);
     for (std::size_t j = 0; j < members.size(); ++j) {
       AssembleMember(model, members[j], formed[j], k, files);
       console.CheckMessages();
@@ -103,11 +139,12 @@ void AssembleMembersFormedAhead(const FrameModel& model, Stiffness& k, textio::T
 template <class Stiffness>
 void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
                      console::ConsoleWindow& console, int threads) {
-  if (threads > 1 && model.member_count >= static_cast<float>(2 * kFormedRun)) {
-    AssembleMembersFormedAhead(model, k, files, console, threads);
-  } else {
-    AssembleMembersInTurn(model, k, files, console);
+  bool ahead = false;
+  if constexpr (std::is_same_v<Stiffness, SparseStiffness>) {
+    ahead = threads > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
+    if (ahead) AssembleMembersFormedAhead(model, k, files, console, threads);
   }
+  if (!ahead) AssembleMembersInTurn(model, k, files, console);
   files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 

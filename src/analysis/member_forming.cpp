@@ -10,11 +10,15 @@ using ld = long double;
 
 // As far as the member goes without raising: an error here is raised again by
 // the member loop, which forms the missing part itself at its own point.
-void FormAhead(const FrameModel& model, float member, FormedMember& formed) {
+void FormAhead(const FrameModel& model, float member, FormedMember& formed,
+               const std::function<void(FormedMember&)>& locate) {
   formed.stage = FormedMember::Stage::None;
+  formed.located = false;
   try {
     FormRotationPart(model, member, formed);
     FormStiffnessPart(formed);
+    locate(formed);
+    formed.located = true;
   } catch (...) {
   }
 }
@@ -41,13 +45,14 @@ void FormStiffnessPart(FormedMember& formed) {
 
 void FormMembersAhead(const FrameModel& model, const std::vector<float>& members,
                       std::vector<FormedMember>& formed, RowUpdateTeam& team,
-                      const std::function<void()>& poll) {
+                      const std::function<void()>& poll,
+                      const std::function<void(FormedMember&)>& locate) {
   const auto count = static_cast<std::int32_t>(members.size());
   team.Run(
       0, count - 1,
       [&](std::int32_t j) {
         const auto at = static_cast<std::size_t>(j);
-        FormAhead(model, members[at], formed[at]);
+        FormAhead(model, members[at], formed[at], locate);
         return true;
       },
       poll);

@@ -7,6 +7,9 @@
 // order; a member whose forming raised is formed again by the loop itself, at
 // the point where it would have raised.
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "analysis/frame_model.h"
@@ -29,6 +32,11 @@ struct FormedMember {
   float node_j = 0;
   MemberBlockLines rotation_lines;   // T's block
   MemberBlockLines stiffness_lines;  // G's block
+  // Where G's 144 additions go in a stiffness kept by its pattern, and what
+  // they add, in the order they are made; `located` when all were found.
+  bool located = false;
+  std::array<std::int64_t, 144> cells{};
+  std::array<double, 144> addends{};
 };
 
 // Everything before the member's "femrot.txt" block: K, T, P, the end nodes and
@@ -41,9 +49,11 @@ void FormStiffnessPart(FormedMember& formed);
 
 // Forms members[j] into formed[j] for every j, as far as each goes without
 // raising, on the team's threads and the calling thread, which calls poll()
-// between its chunks. formed must be at least as long as members.
+// between its chunks; `locate` then runs on each member formed whole and sets
+// `located` if it does not raise. formed must be at least as long as members.
 void FormMembersAhead(const FrameModel& model, const std::vector<float>& members,
                       std::vector<FormedMember>& formed, RowUpdateTeam& team,
-                      const std::function<void()>& poll);
+                      const std::function<void()>& poll,
+                      const std::function<void(FormedMember&)>& locate);
 
 }  // namespace analysis

@@ -82,7 +82,10 @@ std::int64_t SparseStiffness::Find(std::int32_t a, std::int32_t b) const {
 }
 
 void SparseStiffness::Add(std::int32_t a, std::int32_t b, double value) {
-  const std::int64_t at = Find(a, b);
+  AddAt(Find(a, b), value);
+}
+
+void SparseStiffness::AddAt(std::int64_t at, double value) {
   assert(at >= 0);
   double& cell = value_[static_cast<std::size_t>(at)];
   cell = common::StoreDouble(static_cast<long double>(cell) + static_cast<long double>(value));

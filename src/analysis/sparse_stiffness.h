@@ -27,6 +27,11 @@ class SparseStiffness {
   // GlobalStiffness(a, b) += value, rounded to double when stored; a subscript
   // outside 0..B raises 9, an overflow 6. The cell must lie in the pattern.
   void Add(std::int32_t a, std::int32_t b, double value);
+  // Where cell (a, b) of the pattern is kept, for AddAt; a subscript outside
+  // 0..B raises 9.
+  std::int64_t Locate(std::int32_t a, std::int32_t b) const { return Find(a, b); }
+  // Add at a place that Locate found.
+  void AddAt(std::int64_t at, double value);
   // GlobalStiffness(a, b), zero outside the pattern; a subscript outside 0..B
   // raises 9.
   double operator()(std::int32_t a, std::int32_t b) const;
