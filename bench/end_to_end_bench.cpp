@@ -189,7 +189,7 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
     // Removed at once, so that the page cache holds one run's dirty pages at a
     // time whatever the number of runs.
     std::filesystem::remove(analysis::kStiffnessDumpFile);
-    t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console); });
+    t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console, workers); });
   }
   const analysis::SolverOptions options{workers};
   t.solve =
@@ -202,8 +202,8 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   return t;
 }
 
-// The phases with the assembly, the dump and the solver on 1 thread and on every
-// allowed one.
+// The phases with the assembly, the dump, the preparation and the solver on 1
+// thread and on every allowed one.
 void ReportPhases(const Options& o, const Frame& frame, const std::string& text) {
   const int all = static_cast<int>(bench::AllowedCores().size());
   for (const int workers : {1, all}) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/sparse_stiffness.h"
@@ -95,6 +96,34 @@ TEST(AugmentedSystemEntries, FractionalSizeIsDense) {
   EXPECT_EQ(s.Bound(), 15);
   EXPECT_EQ(s.Size().last, 13);
   EXPECT_EQ(s.Size().rhs, 15);
+}
+
+// A profile of some 40 MB has its pages brought in on several threads: every
+// entry reads zero, and each equation holds what is written to it, on one
+// thread and on three (an odd share of the pages).
+TEST(AugmentedSystemEntries, LargeProfileOnThreadsStartsZero) {
+  constexpr int kN = 2400;
+  constexpr int kWidth = 2000;
+  std::vector<RowExtent> extents(kN + 2);
+  for (int e = 1; e <= kN; ++e)
+    extents[e] = {std::max(1, e - kWidth / 2), std::min(kN, e + kWidth / 2)};
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    AugmentedSystem s;
+    s.CreateProfile(kN, extents, threads);
+    int nonzero = 0;
+    for (int e = 1; e <= kN; e += 7) {
+      const int last = extents[static_cast<std::size_t>(e)].capacity_last;
+      s.Set(last, e, e + 0.5);
+      for (int u = extents[static_cast<std::size_t>(e)].first; u < last; ++u)
+        nonzero += s(u, e) != 0;
+    }
+    EXPECT_EQ(nonzero, 0);
+    for (int e = 1; e <= kN; e += 7) {
+      EXPECT_EQ(s(extents[static_cast<std::size_t>(e)].capacity_last, e), e + 0.5)
+          << "equation " << e;
+    }
+  }
 }
 
 }  // namespace

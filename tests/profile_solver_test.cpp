@@ -328,13 +328,15 @@ class ClosingConsole : public support::QuietConsole {
 };
 
 // Closing the console while the workers update rows ends the solve: the workers
-// leave their rows and are joined, and the end of the run passes on.
+// leave their rows and are joined, and the end of the run passes on. The console
+// is looked at 10 ms apart, so the band is wide enough for the solve to outlast
+// two looks on many fast threads.
 TEST(ProfileSolver, ClosingTheConsoleStopsTheWorkers) {
   for (const int threads : kThreadCounts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     AugmentedSystem s;
     s.CreateProfile(2000);
-    Fill(BandedPositiveDefinite(2000, 60, false, 7), s);
+    Fill(BandedPositiveDefinite(2000, 150, false, 7), s);
     ClosingConsole console;
     EXPECT_THROW(Solve(s, console, SolverOptions{threads, 0, 0}), common::EndOfRun);
   }

@@ -1,8 +1,13 @@
 #include "analysis/augmented_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/error_number.h"
 
@@ -15,6 +20,35 @@ std::int32_t CheckedBound(float n) {
   const std::uint64_t side = static_cast<std::uint64_t>(bound) + 1;
   common::CheckTableSize(side * side, sizeof(double));
   return bound;
+}
+
+// The system gives zeroed storage a page at a time, at its first write. In a
+// virtual machine each page costs microseconds that way, and threads share
+// them: the 140 MB of the 2,700-node building took 0.12 s on one thread and
+// 0.02 s on fourteen. Below this size one thread takes the pages as they are
+// written.
+constexpr std::size_t kSharedFaultBytes = std::size_t{16} << 20;
+
+void FaultInPages(double* data, std::size_t count, int threads) {
+  const std::size_t bytes = count * sizeof(double);
+  if (threads < 2 || bytes < kSharedFaultBytes) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  volatile char* const base = reinterpret_cast<char*>(data);
+  const auto parts = static_cast<std::size_t>(threads);
+  const auto touch = [=](std::size_t part) {
+    const std::size_t end = part + 1 == parts ? bytes : bytes / parts * (part + 1);
+    for (std::size_t b = bytes / parts * part; b < end; b += page) base[b] = 0;
+  };
+  std::vector<std::thread> helpers;
+  std::size_t part = 1;
+  try {
+    for (; part < parts; ++part) helpers.emplace_back(touch, part);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the calling thread takes the parts left.
+  }
+  for (std::size_t left = part; left < parts; ++left) touch(left);
+  touch(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -59,7 +93,7 @@ void AugmentedSystem::CreateDense(float n) {
   dense_.Create(size_.n + 1.0L, size_.n + 1.0L);
 }
 
-void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& extents) {
+void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& extents, int threads) {
   const SystemSize size = SizeOf(n);
   if (std::floor(size.n) != size.n) {
     CreateDense(n);
@@ -74,13 +108,14 @@ void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& exten
       total += static_cast<std::size_t>(x.capacity_last - x.first + 1);
   }
   booking_.Book(total, sizeof(double), sizeof(double));
-  arena_.assign(total, 0.0);
+  arena_.Allocate(total);
+  FaultInPages(arena_.Data(), total, threads);
   std::size_t offset = 0;
   for (std::size_t e = 0; e < rows_.size() && e < extents.size(); ++e) {
     const RowExtent& x = extents[e];
     if (x.capacity_last < x.first) continue;
     ProfileRow& row = rows_[e];
-    row.values = arena_.data() + offset;
+    row.values = arena_.Data() + offset;
     row.first = x.first;
     row.last = x.first - 1;
     row.capacity_last = x.capacity_last;

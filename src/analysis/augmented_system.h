@@ -65,8 +65,10 @@ class AugmentedSystem {
   // table of (B + 1)^2 doubles over 2^31 - 1 bytes raises 9 whatever the form.
   void CreateDense(float n);
   // The profile form; extents[e] for e = 0..B (missing ones are empty). A
-  // fractional n has no profile form: it is created dense.
-  void CreateProfile(float n, const std::vector<RowExtent>& extents = {});
+  // fractional n has no profile form: it is created dense. The storage comes
+  // zeroed from the system; a large one has its pages brought in on `threads`
+  // threads at once.
+  void CreateProfile(float n, const std::vector<RowExtent>& extents = {}, int threads = 1);
 
   // The size checks of creating a system of n unknowns, without creating it.
   static void CheckSize(float n);
@@ -106,7 +108,7 @@ class AugmentedSystem {
   common::Table2D<double> dense_;
   std::vector<ProfileRow> rows_;
   common::MemoryBooking booking_;  // the arena's, so that one too large is error 7
-  std::vector<double> arena_;
+  common::ZeroedEntries<double> arena_;
 };
 
 // Makes row's storage hold unknowns lo..hi (and what it holds already), moving it

@@ -85,7 +85,7 @@ Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
       [&console] { console.CheckMessages(); });
   Ranks ranks;
   const auto phases = [&](console::ConsoleWindow& front) {
-    PrepareSystem(model, k, s, front);
+    PrepareSystem(model, k, s, front, options.solver.threads);
     ranks = Solve(s, front, options.solver);
   };
   if (AvailableCpus() >= options.overlap_from_cpus) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/row_update_team.h"
 #include "analysis/solver.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
@@ -227,7 +228,7 @@ void WriteSystem(const Equations& q, const std::vector<char>& empty,
 }  // namespace
 
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console) {
+                   console::ConsoleWindow& console, int threads) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
@@ -237,7 +238,9 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
   const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
   const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console));
+  const int cpus = AvailableCpus();
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
+                  threads > 0 ? std::min(threads, cpus) : cpus);
   WriteSystem(q, empty, load, s, console);
 }
 

@@ -18,9 +18,10 @@ namespace analysis {
 //
 // From the sparse stiffness, k is left as assembled and s takes the profile form
 // (the dense form for a fractional n), each equation's storage sized for what
-// the elimination will add to it.
+// the elimination will add to it; `threads` (0: one per CPU the process may run
+// on) bring the storage's pages in.
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console);
+                   console::ConsoleWindow& console, int threads = 0);
 // From the dense stiffness, the supports are imposed on k.GlobalStiffness in
 // place and s takes the dense form.
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
