@@ -1,6 +1,9 @@
 #include "textio/field_reader.h"
 
+#include <array>
+
 #include "common/error_number.h"
+#include "textio/field_general.h"
 #include "textio/text_file.h"
 
 namespace textio {
@@ -9,7 +12,7 @@ namespace {
 using common::ErrorNumber;
 using common::Raise;
 
-constexpr char kBlank = ' ';  // only the byte 20 is a blank; a tab is an ordinary byte
+constexpr char kBlank = ' ';
 constexpr char kQuote = '"';
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
@@ -17,142 +20,98 @@ constexpr char kEndOfFile = '\x1a';
 
 bool IsSeparator(char c) { return c == ',' || c == ':'; }
 
-// The field algorithm as a small state machine over the bytes from the position.
-// Each state handler takes one byte (never 00, never a final 1A) and returns true
-// when that byte ended the field.
-class FieldScanner {
- public:
-  FieldScanner(InputBytes& data, std::size_t& position, FieldTarget target, RawField& field)
-      : data_(data), position_(position), pos_(position), target_(target), field_(field) {}
+// The bytes that end a run of field bytes outside quotation marks: 00 (dropped),
+// "," ":" CR (the field's end), 1A (which may be the final byte) and, for a
+// number, the blank. Every other byte, "\"" included, belongs to the field.
+constexpr char kRunStops[] = {'\0', ',', ':', kCr, kEndOfFile};
 
-  // Reads the field and moves the position after its last byte.
-  void Run() {
-    while (pos_ < data_.Size()) {
-      const char c = data_.At(pos_);
-      if (c == '\0') {
-        ++pos_;  // a byte 00 is dropped wherever it occurs
-        continue;
-      }
-      if (AtFinalEndOfFile()) {
-        if (state_ == State::Leading) Fail(ErrorNumber::ReadPastEnd);
-        break;
-      }
-      if (Step(c)) break;
-    }
-    position_ = pos_;
+using StopTable = std::array<bool, 256>;
+
+constexpr StopTable MakeStops(bool blank_stops) {
+  StopTable stops{};
+  for (const char c : kRunStops) stops[static_cast<unsigned char>(c)] = true;
+  stops[static_cast<unsigned char>(kBlank)] = blank_stops;
+  return stops;
+}
+
+constexpr StopTable kNumberStops = MakeStops(true);
+constexpr StopTable kTextStops = MakeStops(false);
+
+// The common field read on the bytes the window holds, without loading: blanks
+// and 00 bytes, one unquoted run of field bytes, then its end ("," ":" CR LF, or
+// blanks and what follows them for a number). It gives up on anything else: a
+// quoted or empty field, a 1A byte, a field that would grow beyond the limit, a
+// field or its end that reaches past the window. The general path then reads
+// the field again from where it began, so that it alone decides every case
+// this one leaves.
+class CommonField {
+ public:
+  CommonField(const InputBytes& data, std::size_t position, FieldTarget target)
+      : bytes_(data.HeldFrom(position)),
+        ends_data_(position + bytes_.size() == data.Size()),
+        number_(target == FieldTarget::Number) {}
+
+  // Appends the field's bytes to `field` and returns the count of bytes
+  // consumed, or 0 when the general path must decide.
+  std::size_t Read(RawField& field) {
+    SkipBlanksAndZeros();
+    if (i_ == bytes_.size() || !StartsRun(bytes_[i_])) return 0;
+    if (!AppendRun(field)) return 0;
+    if (i_ == bytes_.size()) return ends_data_ ? i_ : 0;
+    const char c = bytes_[i_];
+    if (IsSeparator(c)) return i_ + 1;
+    if (c == kCr) return AfterLineEnd();
+    if (c == kEndOfFile) return 0;
+    return AfterBlank();
   }
 
  private:
-  enum class State { Leading, Unquoted, Quoted, AfterQuote };
-
-  bool AtFinalEndOfFile() { return pos_ + 1 == data_.Size() && data_.At(pos_) == kEndOfFile; }
-
-  [[noreturn]] void Fail(ErrorNumber number) {
-    position_ = pos_;
-    Raise(number);
+  // Bytes that open a field's run in the leading state; a quotation mark, a
+  // separator, a CR or a 1A there is left to the general path.
+  static bool StartsRun(char c) {
+    return c != kQuote && !IsSeparator(c) && c != kCr && c != kEndOfFile;
   }
 
-  bool Step(char c) {
-    switch (state_) {
-      case State::Leading:
-        return Leading(c);
-      case State::Unquoted:
-        return Unquoted(c);
-      case State::Quoted:
-        return Quoted(c);
-      case State::AfterQuote:
-        return AfterQuote(c);
+  void SkipBlanksAndZeros() {
+    while (i_ < bytes_.size() && (bytes_[i_] == kBlank || bytes_[i_] == '\0')) ++i_;
+  }
+
+  // Appends field bytes up to the next stop byte, dropping 00 bytes on the way;
+  // false when the field would grow beyond the limit.
+  bool AppendRun(RawField& field) {
+    const StopTable& stops = number_ ? kNumberStops : kTextStops;
+    for (;;) {
+      const std::size_t from = i_;
+      while (i_ < bytes_.size() && !stops[static_cast<unsigned char>(bytes_[i_])]) ++i_;
+      if (field.bytes.size() + (i_ - from) > kMaxFieldBytes) return false;
+      field.bytes.append(bytes_.data() + from, i_ - from);
+      if (i_ == bytes_.size() || bytes_[i_] != '\0') return true;
+      ++i_;
     }
-    return true;
   }
 
-  // Blanks before the first byte are skipped; a quotation mark opens a quoted
-  // field; an empty number field at "," or ":" is error 58, the separator kept.
-  bool Leading(char c) {
-    if (c == kBlank) return Take();
-    if (c == kQuote) {
-      field_.quoted = true;
-      state_ = State::Quoted;
-      return Take();
-    }
-    if (IsSeparator(c)) {
-      if (target_ == FieldTarget::Number) Fail(ErrorNumber::BadNumberField);
-      return TakeAndEnd();
-    }
-    if (c == kCr) return TakeLineEnd();
-    state_ = State::Unquoted;
-    return Append(c);
+  // The CR at i_ ends the field; an LF after it is consumed too.
+  std::size_t AfterLineEnd() {
+    ++i_;
+    if (i_ < bytes_.size()) return bytes_[i_] == kLf ? i_ + 1 : i_;
+    return ends_data_ ? i_ : 0;
   }
 
-  bool Unquoted(char c) {
-    if (IsSeparator(c)) return TakeAndEnd();
-    if (c == kCr) return TakeLineEnd();
-    if (c == kBlank && target_ == FieldTarget::Number) return EndAtBlank();
-    return Append(c);
+  // A blank ends a number: blanks and 00 bytes after it are skipped, a "," ":"
+  // or CR after them is consumed, any other byte (a 1A too) is left in place.
+  std::size_t AfterBlank() {
+    SkipBlanksAndZeros();
+    if (i_ == bytes_.size()) return ends_data_ ? i_ : 0;
+    const char c = bytes_[i_];
+    if (IsSeparator(c)) return i_ + 1;
+    if (c == kCr) return AfterLineEnd();
+    return i_;
   }
 
-  // Inside quotation marks "," ":" and blanks are ordinary bytes, but a CR still
-  // ends the field.
-  bool Quoted(char c) {
-    if (c == kQuote) {
-      state_ = State::AfterQuote;
-      return Take();
-    }
-    if (c == kCr) return TakeLineEnd();
-    return Append(c);
-  }
-
-  // After the closing mark blanks are skipped and the next byte ends the field:
-  // "\"ab\" x,y" reads "ab" and drops the x; the "," after it then ends an empty
-  // field, and "y" is the field after that.
-  bool AfterQuote(char c) {
-    if (c == kBlank) return Take();
-    if (c == kCr) return TakeLineEnd();
-    return TakeAndEnd();
-  }
-
-  // A blank after a number's first byte ends the field. Further blanks are
-  // skipped; a following "," ":" or CR is the field's end and is consumed; any
-  // other byte is left as the start of the next field ("1 2" reads 1, then 2).
-  bool EndAtBlank() {
-    while (pos_ < data_.Size() && (data_.At(pos_) == kBlank || data_.At(pos_) == '\0')) ++pos_;
-    if (pos_ >= data_.Size() || AtFinalEndOfFile()) return true;
-    const char c = data_.At(pos_);
-    if (IsSeparator(c)) return TakeAndEnd();
-    if (c == kCr) return TakeLineEnd();
-    return true;
-  }
-
-  bool Take() {
-    ++pos_;
-    return false;
-  }
-
-  bool TakeAndEnd() {
-    ++pos_;
-    return true;
-  }
-
-  // A CR ends the field; an LF directly after it is consumed too. An LF alone is
-  // an ordinary byte.
-  bool TakeLineEnd() {
-    ++pos_;
-    if (pos_ < data_.Size() && data_.At(pos_) == kLf) ++pos_;
-    return true;
-  }
-
-  bool Append(char c) {
-    if (field_.bytes.size() >= kMaxFieldBytes) Raise(ErrorNumber::FieldTooLong);
-    field_.bytes.push_back(c);
-    return Take();
-  }
-
-  InputBytes& data_;
-  std::size_t& position_;  // the caller's position, written when the read ends
-  std::size_t pos_;        // the byte being looked at
-  FieldTarget target_;
-  RawField& field_;
-  State state_ = State::Leading;
+  std::string_view bytes_;  // from the field's first position to the window's end
+  bool ends_data_;          // the window reaches Size(): nothing lies beyond bytes_
+  bool number_;
+  std::size_t i_ = 0;
 };
 
 }  // namespace
@@ -161,7 +120,9 @@ void ReadField(InputBytes& data, std::size_t& position, FieldTarget target, RawF
   if (position >= data.Size()) Raise(ErrorNumber::ReadPastEnd);
   field.bytes.clear();
   field.quoted = false;
-  FieldScanner(data, position, target, field).Run();
+  const std::size_t consumed = CommonField(data, position, target).Read(field);
+  if (consumed == 0) return ReadFieldByteByByte(data, position, target, field);
+  position += consumed;
 }
 
 void ReadField(std::string_view data, std::size_t& position, FieldTarget target, RawField& field) {

@@ -5,6 +5,7 @@
 // file up to the size it had when it was opened, one block at a time: only the
 // current field is ever kept, so a file of any size is read in bounded memory.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ class InputBytes {
     LoadWindow(position);
     if (position - window_start_ < window_.size()) return window_[position - window_start_];
     return '\0';
+  }
+
+  // The bytes from `position` that the window holds now, up to Size(); empty
+  // when the window does not hold `position`. Never loads: what it gives is what
+  // At would give for those positions.
+  std::string_view HeldFrom(std::size_t position) const {
+    const std::size_t offset = position - window_start_;
+    if (offset >= window_.size() || position >= size_) return {};
+    return window_.substr(offset, std::min(window_.size() - offset, size_ - position));
   }
 
  protected:

@@ -7,7 +7,10 @@
 //    failed one never moves it back;
 //  - only the field errors are raised (54, 58, 15);
 //  - a number equals the correctly rounded value of its text within one unit in
-//    the last place (it is rounded once to extended, then to the target).
+//    the last place (it is rounded once to extended, then to the target);
+//  - the fast paths give what the general forms give: the byte-by-byte reader
+//    the same field, quoted flag, position and error, the cleaned-copy
+//    conversion the same extended value or error.
 
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -24,6 +28,7 @@
 
 #include "common/error_number.h"
 #include "fuzz_scratch.h"
+#include "textio/field_general.h"
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
 #include "textio/input_file.h"
@@ -67,6 +72,56 @@ Outcome ReadOne(textio::InputBytes& data, std::size_t position, Kind kind) {
   }
   outcome.position = position;
   return outcome;
+}
+
+// One raw read with the fast reader or the byte-by-byte one: the field as it
+// stands afterwards, error or not.
+struct RawOutcome {
+  std::optional<ErrorNumber> error;
+  std::string bytes;
+  bool quoted = false;
+  std::size_t position = 0;
+  bool operator==(const RawOutcome&) const = default;
+};
+
+template <class Reader>
+RawOutcome ReadRaw(Reader reader, textio::InputBytes& data, std::size_t position,
+                   FieldTarget target) {
+  RawOutcome outcome;
+  RawField field;
+  try {
+    reader(data, position, target, field);
+  } catch (const common::NumberedError& error) {
+    outcome.error = error.Number();
+  }
+  outcome.bytes = field.bytes;
+  outcome.quoted = field.quoted;
+  outcome.position = position;
+  return outcome;
+}
+
+void CheckFastReader(textio::InputBytes& fast, textio::InputBytes& general, std::size_t position,
+                     FieldTarget target) {
+  const auto read_fast = [](textio::InputBytes& d, std::size_t& p, FieldTarget t, RawField& f) {
+    textio::ReadField(d, p, t, f);
+  };
+  const RawOutcome want = ReadRaw(textio::ReadFieldByteByByte, general, position, target);
+  if (!(ReadRaw(read_fast, fast, position, target) == want))
+    Fail("fast and byte-by-byte reads disagree");
+  if (target == FieldTarget::Text || want.error || want.bytes.empty()) return;
+  std::optional<long double> value;
+  std::optional<long double> general_value;
+  try {
+    value = textio::ParseNumberText(want.bytes);
+  } catch (const common::NumberedError&) {
+  }
+  try {
+    general_value = textio::ParseNumberTextInGeneral(want.bytes);
+  } catch (const common::NumberedError&) {
+  }
+  if (value.has_value() != general_value.has_value() ||
+      (value && std::memcmp(&*value, &*general_value, 10) != 0))
+    Fail("fast and general number conversions disagree");
 }
 
 // The number form at the start of a field, in the syntax from_chars reads:
@@ -133,14 +188,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
   }
   std::unique_ptr<textio::InputFile> file = textio::InputFile::Open(path, block);
+  std::unique_ptr<textio::InputFile> general_file = textio::InputFile::Open(path, block);
   ::unlink(path.c_str());
   ::rmdir(folder.c_str());
   textio::InputBytes memory(bytes);
+  textio::InputBytes general_memory(bytes);
 
   std::size_t position = 0;
   bool text_next = false;
   for (int read = 0; read < 4096; ++read, schedule = schedule * 5 + 1) {
     const Kind kind = text_next ? Kind::Text : static_cast<Kind>(schedule % 3);
+    const FieldTarget target = kind == Kind::Text ? FieldTarget::Text : FieldTarget::Number;
+    CheckFastReader(memory, general_memory, position, target);
+    CheckFastReader(*file, *general_file, position, target);
     const Outcome from_memory = ReadOne(memory, position, kind);
     const Outcome from_file = ReadOne(*file, position, kind);
     if (!(from_memory == from_file)) Fail("blocks and memory disagree");
