@@ -297,6 +297,7 @@ long double ParseNumberTextInGeneral(std::string_view text) {
 }
 
 long double ParseNumberText(std::string_view text) {
+  if (text == "0") return 0.0L;  // most fields of a work file
   NumberForm form;
   switch (ReadNumberForm(text, form)) {
     case FormKind::Short:
