@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,27 @@ Outcome RunInOrder(Order order, const BandRows& rows, Phase phase) {
   outcome.file = FileBytes(kDumpFile);
   outcome.sizes_at_messages = console.sizes;
   return outcome;
+}
+
+// The dump holds its CPUs while its work runs, and gives them back when the
+// work ends, whether it finished or failed.
+TEST(BackgroundDump, HoldsItsCpusWhileItRuns) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing work" : "finishing work");
+    std::atomic<bool> release{false};
+    RunningDump running;
+    BackgroundDump dump(
+        running,
+        [&](const DumpPoll&) {
+          while (!release.load()) std::this_thread::yield();
+          if (fails) common::Raise(common::ErrorNumber::Overflow);
+        },
+        [] {}, 2);
+    EXPECT_EQ(dump.HeldCpus().load(), 2);
+    release.store(true);
+    RaisedBy([&] { dump.Finish([] {}); });
+    EXPECT_EQ(dump.HeldCpus().load(), 0);
+  }
 }
 
 // Every way the dump can end against every way the phases can: the dump's

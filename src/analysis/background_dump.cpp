@@ -18,8 +18,9 @@ void RunningDump::Stop() noexcept {
 }
 
 BackgroundDump::BackgroundDump(RunningDump& running, std::function<void(const DumpPoll&)> work,
-                               const DumpPoll& here_poll)
+                               const DumpPoll& here_poll, int cpus)
     : running_(running), work_(std::move(work)) {
+  held_cpus_.store(cpus);
   try {
     thread_ = std::thread([this] {
       Run([this] {
@@ -44,6 +45,7 @@ void BackgroundDump::Run(const DumpPoll& poll) {
   } catch (...) {
     failure_ = std::current_exception();
   }
+  held_cpus_.store(0);
   const std::lock_guard lock(mutex_);
   ended_ = true;
   ended_cv_.notify_one();

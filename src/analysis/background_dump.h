@@ -41,9 +41,10 @@ class RunningDump {
 class BackgroundDump {
  public:
   // The poll that `work` is given throws once Stop has been called. When no
-  // thread can be started, `work` runs here at once with `here_poll`.
+  // thread can be started, `work` runs here at once with `here_poll`. `cpus` is
+  // how many CPUs the work keeps busy while it runs (HeldCpus).
   BackgroundDump(RunningDump& running, std::function<void(const DumpPoll&)> work,
-                 const DumpPoll& here_poll);
+                 const DumpPoll& here_poll, int cpus = 1);
   ~BackgroundDump();
   BackgroundDump(const BackgroundDump&) = delete;
   BackgroundDump& operator=(const BackgroundDump&) = delete;
@@ -62,6 +63,10 @@ class BackgroundDump {
   // dump raised nothing.
   void RethrowFailure() const;
 
+  // The CPUs the dump keeps busy: `cpus` while its work runs on its own
+  // thread, 0 once the work has ended.
+  const std::atomic<int>& HeldCpus() const { return held_cpus_; }
+
  private:
   struct Stopped {};  // what the work's poll throws after Stop
 
@@ -71,6 +76,7 @@ class BackgroundDump {
   RunningDump& running_;
   std::function<void(const DumpPoll&)> work_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> held_cpus_{0};
   std::mutex mutex_;
   std::condition_variable ended_cv_;
   bool ended_ = false;          // under mutex_

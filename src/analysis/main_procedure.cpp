@@ -13,6 +13,7 @@
 #include "analysis/model_reader.h"
 #include "analysis/row_update_team.h"
 #include "analysis/solver.h"
+#include "analysis/stiffness_dump.h"
 #include "analysis/system_preparation.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
@@ -69,24 +70,27 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
 
 // The same phases with the stiffness by its pattern. The dump runs on its own
 // thread, beside the preparation and the solve when there are CPUs enough;
-// GlobalStiffness lives until the dump has ended. The solver keeps all its
-// threads meanwhile: the dump takes a fraction of the solve's time, and a
-// solver with fewer threads for the whole of it was slower on every CPU count
-// tried.
+// GlobalStiffness lives until the dump has ended. While the dump runs, as many
+// of the solver's workers as the dump has threads sit its blocks out: a block
+// waits for its slowest thread, and a worker without a core of its own held up
+// every block (the 2,700-node solve took 1.3 s beside the dump instead of 1.1 s).
+// Once the dump has ended they all take part again.
 Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    textio::TextFileTable& files, console::ConsoleWindow& console,
                    RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
   AssembleStructure(model, k, files, console, options.solver.threads);
   const float n = UnknownCount(model);
+  const int threads = options.solver.threads > 0 ? options.solver.threads : AvailableCpus();
   BackgroundDump dump(
-      running,
-      [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, options.solver.threads); },
-      [&console] { console.CheckMessages(); });
+      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, threads); },
+      [&console] { console.CheckMessages(); }, DumpThreads(threads));
   Ranks ranks;
   const auto phases = [&](console::ConsoleWindow& front) {
     PrepareSystem(model, k, s, front, options.solver.threads);
-    ranks = Solve(s, front, options.solver);
+    SolverOptions solver = options.solver;
+    solver.held_cpus = &dump.HeldCpus();
+    ranks = Solve(s, front, solver);
   };
   if (AvailableCpus() >= options.overlap_from_cpus) {
     RunBesideDump(dump, console, phases);

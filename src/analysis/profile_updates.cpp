@@ -122,7 +122,7 @@ ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& conso
   int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
   if (n_ < options.threaded_from) return;
   threads = std::min(threads, UsefulThreads(s, updates_per_thread_));
-  if (threads > 1) team_ = std::make_unique<RowUpdateTeam>(threads - 1);
+  if (threads > 1) team_ = std::make_unique<RowUpdateTeam>(threads - 1, options.held_cpus);
 }
 
 ProfileUpdates::~ProfileUpdates() = default;

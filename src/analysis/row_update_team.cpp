@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace analysis {
@@ -32,9 +33,9 @@ int AvailableCpus() {
   return cpus == 0 ? 1 : static_cast<int>(cpus);
 }
 
-RowUpdateTeam::RowUpdateTeam(int workers) {
+RowUpdateTeam::RowUpdateTeam(int workers, const std::atomic<int>* held) : held_(held) {
   threads_.reserve(static_cast<std::size_t>(workers));
-  for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { WorkerLoop(); });
+  for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });
 }
 
 RowUpdateTeam::~RowUpdateTeam() {
@@ -46,8 +47,9 @@ RowUpdateTeam::~RowUpdateTeam() {
   for (std::thread& t : threads_) t.join();
 }
 
-void RowUpdateTeam::WaitForRange(std::uint64_t seen) {
-  for (int i = 0; i < kSpins; ++i) {
+// A worker that sat the last range out sleeps at once: its core is wanted.
+void RowUpdateTeam::WaitForRange(std::uint64_t seen, bool spin) {
+  for (int i = 0; spin && i < kSpins; ++i) {
     if (generation_.load(std::memory_order_acquire) != seen || quit_.load()) return;
     Relax();
   }
@@ -55,12 +57,15 @@ void RowUpdateTeam::WaitForRange(std::uint64_t seen) {
   wake_.wait(lock, [&] { return generation_.load() != seen || quit_.load(); });
 }
 
-void RowUpdateTeam::WorkerLoop() {
+void RowUpdateTeam::WorkerLoop(int index) {
   std::uint64_t seen = 0;
+  bool took_part = true;
   for (;;) {
-    WaitForRange(seen);
+    WaitForRange(seen, took_part);
     if (quit_.load()) return;
     seen = generation_.load(std::memory_order_acquire);
+    took_part = index < active_.load(std::memory_order_acquire);
+    if (!took_part) continue;
     Work(nullptr, nullptr);
     if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -155,7 +160,10 @@ bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
   failed_ = false;
   stop_ = false;
   error_ = nullptr;
-  busy_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+  const int workers = static_cast<int>(threads_.size());
+  const int held = held_ == nullptr ? 0 : std::clamp(held_->load(), 0, workers);
+  active_.store(workers - held, std::memory_order_relaxed);
+  busy_.store(workers - held, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     generation_.fetch_add(1, std::memory_order_release);

@@ -30,7 +30,9 @@ int AvailableCpus();
 
 class RowUpdateTeam {
  public:
-  explicit RowUpdateTeam(int workers);
+  // `held`, when given, counts CPUs that other work keeps busy meanwhile: as
+  // many workers sit each range out (asleep), read when the range starts.
+  explicit RowUpdateTeam(int workers, const std::atomic<int>* held = nullptr);
   // Stops and joins every worker.
   ~RowUpdateTeam();
   RowUpdateTeam(const RowUpdateTeam&) = delete;
@@ -47,8 +49,8 @@ class RowUpdateTeam {
            const std::function<void()>& poll, const LeadTask* lead = nullptr);
 
  private:
-  void WorkerLoop();
-  void WaitForRange(std::uint64_t seen);
+  void WorkerLoop(int index);
+  void WaitForRange(std::uint64_t seen, bool spin);
   void Work(const std::function<void()>* poll, const LeadTask* lead);
   void WaitForLeadRows(const std::function<void()>& poll);
   void RunLead(const LeadTask& lead, const std::function<void()>& poll);
@@ -63,6 +65,8 @@ class RowUpdateTeam {
   std::atomic<bool> stop_{false};
   std::atomic<bool> failed_{false};
   std::atomic<int> busy_{0};
+  const std::atomic<int>* held_ = nullptr;
+  std::atomic<int> active_{0};  // the workers 0..active_ - 1 take part in the range
   std::atomic<std::int32_t> next_{0};
   std::int32_t hi_ = 0;
   // The rows lo..lead_through_ of the range, and how many of them are done.

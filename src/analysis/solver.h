@@ -5,6 +5,7 @@
 // every pivot equation, then a rank count that decides whether the system is
 // consistent. After a passed test S(n + 1, e) holds the solution for unknown e.
 
+#include <atomic>
 #include <cstdint>
 
 #include "analysis/augmented_system.h"
@@ -32,6 +33,10 @@ struct SolverOptions {
   // woken for less costs more than it brings. 0 shares every block among all
   // threads.
   std::int64_t updates_per_thread = std::int64_t{1} << 17;
+  // CPUs that other work of the run keeps busy beside the solve (the stiffness
+  // dump), read before every block: as many of the solver's workers sit the
+  // block out, so that no thread of a block waits for a core. nullptr: none.
+  const std::atomic<int>* held_cpus = nullptr;
 };
 
 // Reduces S (n equations, n unknowns) in place and returns the rank and the

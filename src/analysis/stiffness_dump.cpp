@@ -272,8 +272,8 @@ constexpr int kMostThreads = 2;
 // thread among them.
 void WriteChunks(ChunkWriter& chunks, const Layout& layout, const std::function<void()>& poll,
                  int workers) {
-  const std::size_t threads = std::min<std::size_t>(
-      static_cast<std::size_t>(std::clamp(workers, 1, kMostThreads)), layout.chunks.size());
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(DumpThreads(workers)), layout.chunks.size());
   std::vector<std::vector<char>> buffers(threads, std::vector<char>(layout.largest_chunk));
   std::vector<std::string> texts(threads, std::string(textio::kMaxNumberText, '\0'));
   WorkerTeam team(chunks, buffers, texts);
@@ -284,6 +284,8 @@ void WriteChunks(ChunkWriter& chunks, const Layout& layout, const std::function<
 }
 
 }  // namespace
+
+int DumpThreads(int workers) { return std::clamp(workers, 1, kMostThreads); }
 
 void WriteStiffnessDump(const StiffnessRowsView& rows, textio::TextFileTable& files, int channel,
                         const std::function<void()>& poll, int workers, std::size_t chunk_bytes) {

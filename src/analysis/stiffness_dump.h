@@ -27,6 +27,11 @@ struct StiffnessRowsView {
 // About this many bytes of whole lines are formatted and written at a time.
 inline constexpr std::size_t kDumpChunkBytes = std::size_t{1} << 20;
 
+// The threads the dump takes when it is given `workers`: at most two, since
+// the file takes one write at a time and one thread formats while the other
+// writes.
+int DumpThreads(int workers);
+
 // Writes line a = 1..last to `channel`: the entries (a, 1..last) under
 // kStiffnessField with "," between, then CR LF; the same bytes, errors and
 // moments of error as writing every value of a dense row through the channel.
