@@ -39,17 +39,19 @@ RangeRun RunRange(RowUpdateTeam& team, std::int32_t rows) {
   return run;
 }
 
-// CPUs held by other work keep as many workers out of a range, read when each
-// range starts: every row is still updated once, by no more threads than are
-// left, and the workers take part again once the CPUs are given back.
+// CPUs held by other work keep as many workers of a large team out of a range,
+// read when each range starts: every row is still updated once, by no more
+// threads than are left, and the workers take part again once the CPUs are
+// given back. A team that would keep fewer than four workers per held CPU
+// leaves none out.
 TEST(RowUpdateTeam, HeldCpusKeepWorkersOutOfARange) {
-  constexpr int kWorkers = 3;
+  constexpr int kWorkers = 10;
   constexpr std::int32_t kRows = 4000;
   struct Case {
     int held;
-    std::size_t most_threads;  // the calling thread and the workers left
+    std::size_t most_threads;  // the calling thread and the workers taking part
   };
-  const Case cases[] = {{0, 4}, {2, 2}, {3, 1}, {5, 1}, {0, 4}};
+  const Case cases[] = {{0, 11}, {2, 9}, {3, 11}, {0, 11}, {2, 9}};
   std::atomic<int> held{0};
   RowUpdateTeam team(kWorkers, &held);
   for (const Case& c : cases) {

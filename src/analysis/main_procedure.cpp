@@ -70,11 +70,10 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
 
 // The same phases with the stiffness by its pattern. The dump runs on its own
 // thread, beside the preparation and the solve when there are CPUs enough;
-// GlobalStiffness lives until the dump has ended. While the dump runs, as many
-// of the solver's workers as the dump has threads sit its blocks out: a block
-// waits for its slowest thread, and a worker without a core of its own held up
-// every block (the 2,700-node solve took 1.3 s beside the dump instead of 1.1 s).
-// Once the dump has ended they all take part again.
+// GlobalStiffness lives until the dump has ended. While the dump runs, a solver
+// with workers enough has as many of them as the dump has threads sit its
+// blocks out (see RowUpdateTeam); once the dump has ended they all take part
+// again.
 Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    textio::TextFileTable& files, console::ConsoleWindow& console,
                    RunningDump& running, AugmentedSystem& s) {

@@ -14,6 +14,11 @@ namespace {
 constexpr std::int32_t kChunk = 4;
 // Polls of the range counter before a waiting worker sleeps.
 constexpr int kSpins = 4000;
+// Workers left per CPU held elsewhere before any sit a range out. Measured on
+// the 2,700-node building beside the dump's two threads: 12 of 14 workers took
+// 1.67 s where all 14 took 1.81 s; with 8 CPUs it made no difference; with 4 a
+// single worker left took 3.64 s where all three took 3.31 s.
+constexpr int kWorkersPerHeldCpu = 4;
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -147,6 +152,16 @@ void RowUpdateTeam::WaitForWorkers(const std::function<void()>* poll) {
   }
 }
 
+// A block waits for its slowest thread, and a worker without a core of its own
+// holds every block up; but a small team loses more by leaving cores to the
+// other work than by sharing them.
+int RowUpdateTeam::SittingOut() const {
+  if (held_ == nullptr) return 0;
+  const int workers = static_cast<int>(threads_.size());
+  const int held = std::clamp(held_->load(), 0, workers);
+  return workers - held >= kWorkersPerHeldCpu * held ? held : 0;
+}
+
 bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
                         const std::function<bool(std::int32_t)>& update,
                         const std::function<void()>& poll, const LeadTask* lead) {
@@ -160,10 +175,9 @@ bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
   failed_ = false;
   stop_ = false;
   error_ = nullptr;
-  const int workers = static_cast<int>(threads_.size());
-  const int held = held_ == nullptr ? 0 : std::clamp(held_->load(), 0, workers);
-  active_.store(workers - held, std::memory_order_relaxed);
-  busy_.store(workers - held, std::memory_order_relaxed);
+  const int active = static_cast<int>(threads_.size()) - SittingOut();
+  active_.store(active, std::memory_order_relaxed);
+  busy_.store(active, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     generation_.fetch_add(1, std::memory_order_release);

@@ -30,8 +30,9 @@ int AvailableCpus();
 
 class RowUpdateTeam {
  public:
-  // `held`, when given, counts CPUs that other work keeps busy meanwhile: as
-  // many workers sit each range out (asleep), read when the range starts.
+  // `held`, when given, counts CPUs that other work keeps busy meanwhile: a
+  // team large enough has as many workers sit each range out (asleep), read
+  // when the range starts.
   explicit RowUpdateTeam(int workers, const std::atomic<int>* held = nullptr);
   // Stops and joins every worker.
   ~RowUpdateTeam();
@@ -50,6 +51,7 @@ class RowUpdateTeam {
 
  private:
   void WorkerLoop(int index);
+  int SittingOut() const;
   void WaitForRange(std::uint64_t seen, bool spin);
   void Work(const std::function<void()>* poll, const LeadTask* lead);
   void WaitForLeadRows(const std::function<void()>& poll);

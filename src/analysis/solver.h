@@ -34,8 +34,9 @@ struct SolverOptions {
   // threads.
   std::int64_t updates_per_thread = std::int64_t{1} << 17;
   // CPUs that other work of the run keeps busy beside the solve (the stiffness
-  // dump), read before every block: as many of the solver's workers sit the
-  // block out, so that no thread of a block waits for a core. nullptr: none.
+  // dump), read before every block: when the solver has workers enough, as
+  // many of them sit the block out, so that no thread of a block waits for a
+  // core. nullptr: none.
   const std::atomic<int>* held_cpus = nullptr;
 };
 
