@@ -194,9 +194,7 @@ void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::T
                        console::ConsoleWindow& console, int threads) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
-  const int cpus = AvailableCpus();
-  AssembleMembers(model, k.GlobalStiffness, files, console,
-                  threads > 0 ? std::min(threads, cpus) : cpus);
+  AssembleMembers(model, k.GlobalStiffness, files, console, ThreadsFor(threads));
 }
 
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,

@@ -118,10 +118,8 @@ int UsefulThreads(const AugmentedSystem& s, std::int64_t per_thread) {
 ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console,
                                const SolverOptions& options)
     : s_(s), console_(console), n_(s.Size().last), updates_per_thread_(options.updates_per_thread) {
-  const int cpus = AvailableCpus();
-  int threads = options.threads <= 0 ? cpus : std::min(options.threads, cpus);
   if (n_ < options.threaded_from) return;
-  threads = std::min(threads, UsefulThreads(s, updates_per_thread_));
+  const int threads = std::min(ThreadsFor(options.threads), UsefulThreads(s, updates_per_thread_));
   if (threads > 1) team_ = std::make_unique<RowUpdateTeam>(threads - 1, options.held_cpus);
 }
 

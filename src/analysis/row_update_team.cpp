@@ -38,6 +38,11 @@ int AvailableCpus() {
   return cpus == 0 ? 1 : static_cast<int>(cpus);
 }
 
+int ThreadsFor(int setting) {
+  const int cpus = AvailableCpus();
+  return setting > 0 ? std::min(setting, cpus) : cpus;
+}
+
 RowUpdateTeam::RowUpdateTeam(int workers, const std::atomic<int>* held) : held_(held) {
   threads_.reserve(static_cast<std::size_t>(workers));
   for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });

@@ -28,6 +28,10 @@ struct LeadTask {
 // The CPUs this process may run on (its affinity mask, so that taskset counts).
 int AvailableCpus();
 
+// The threads a thread setting takes: 0 or less one per available CPU, never
+// more than those.
+int ThreadsFor(int setting);
+
 class RowUpdateTeam {
  public:
   // `held`, when given, counts CPUs that other work keeps busy meanwhile: a

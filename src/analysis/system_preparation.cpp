@@ -238,9 +238,7 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
   const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
   const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  const int cpus = AvailableCpus();
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
-                  threads > 0 ? std::min(threads, cpus) : cpus);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console), ThreadsFor(threads));
   WriteSystem(q, empty, load, s, console);
 }
 

@@ -89,6 +89,29 @@ constexpr int kMostDigits = 19;
 constexpr int kLargestPower = 27;
 constexpr int kLargestExponent = 10000;  // beyond it the exponent is left to strtold
 
+// The form's sign and the length of its sign, digits and point; for a short
+// one its value M x 10^scale, M < 10^19, |scale| <= 27 when M is not zero.
+struct NumberForm {
+  std::uint64_t digits = 0;  // M
+  int scale = 0;
+  bool negative = false;
+  std::size_t mantissa_bytes = 0;
+};
+
+// Whether the short rule holds for a form of at most 19 significant digits: a
+// zero whatever its exponent, any other M within the exact powers.
+bool IsShort(const NumberForm& form) {
+  return form.digits == 0 || (form.scale >= -kLargestPower && form.scale <= kLargestPower);
+}
+
+// The one product or quotient M x 10^scale or M / 10^-scale.
+long double ShortFormValue(const NumberForm& form) {
+  const auto m = static_cast<long double>(form.digits);
+  long double value = m;  // a zero keeps its sign whatever its exponent
+  if (form.digits != 0) value = form.scale < 0 ? m / kPowers[-form.scale] : m * kPowers[form.scale];
+  return form.negative ? -value : value;
+}
+
 // The value of a cleaned number text with at most 19 significant digits and a
 // decimal exponent within +-27, found without strtold: the digits form an
 // integer M < 10^19 < 2^64 and 10^k is exact for k <= 27 (5^27 < 2^64), so the
@@ -124,14 +147,9 @@ bool ShortDecimal(const std::string& clean, long double& value) {
     }
     scale += down ? -exponent : exponent;
   }
-  if (digits != 0 && (scale < -kLargestPower || scale > kLargestPower)) return false;
-  const auto m = static_cast<long double>(digits);
-  if (digits == 0) {
-    value = m;  // a zero keeps its sign whatever its exponent
-  } else {
-    value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
-  }
-  if (negative) value = -value;
+  const NumberForm form{digits, scale, negative, 0};
+  if (!IsShort(form)) return false;
+  value = ShortFormValue(form);
   return true;
 }
 
@@ -200,15 +218,6 @@ std::uint64_t AppendDigits(std::uint64_t digits, const char* p, const char* end)
 // or 0 for "." and "-."), by the short decimal rule, or only by strtold.
 enum class FormKind { NoDigit, Short, Long };
 
-// The form's sign and the length of its sign, digits and point; for a short
-// one its value M x 10^scale, M < 10^19, |scale| <= 27 when M is not zero.
-struct NumberForm {
-  std::uint64_t digits = 0;  // M
-  int scale = 0;
-  bool negative = false;
-  std::size_t mantissa_bytes = 0;
-};
-
 // Reads the form [+|-] digits [. digits] [(E|e|D|d) [+|-] digits] straight from
 // the field's text: the same digits and scale that ShortDecimal finds in the
 // cleaned copy, without making one. The significant digits are those from the
@@ -240,16 +249,7 @@ FormKind ReadNumberForm(std::string_view text, NumberForm& form) {
   if (p != end && IsExponentLetter(*p) && !AddExponent(p + 1, end, form.scale)) {
     return FormKind::Long;
   }
-  const bool in_range = form.scale >= -kLargestPower && form.scale <= kLargestPower;
-  return form.digits == 0 || in_range ? FormKind::Short : FormKind::Long;
-}
-
-// The one product or quotient, as ShortDecimal forms it.
-long double ShortFormValue(const NumberForm& form) {
-  const auto m = static_cast<long double>(form.digits);
-  long double value = m;  // a zero keeps its sign whatever its exponent
-  if (form.digits != 0) value = form.scale < 0 ? m / kPowers[-form.scale] : m * kPowers[form.scale];
-  return form.negative ? -value : value;
+  return IsShort(form) ? FormKind::Short : FormKind::Long;
 }
 
 // One cleaned copy per thread, reused: no allocation per number.
