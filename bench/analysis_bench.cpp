@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "analysis/assembly.h"
-#include "analysis/frame_model.h"
 #include "analysis/main_procedure.h"
-#include "analysis/model_reader.h"
-#include "analysis/solver.h"
-#include "analysis/system_preparation.h"
+#include "analysis/model/frame_model.h"
+#include "analysis/model/model_reader.h"
+#include "analysis/system/assembly.h"
+#include "analysis/system/solver.h"
+#include "analysis/system/system_preparation.h"
 #include "common/error_number.h"
 #include "frame_model_text.h"
 #include "support/fake_consoles.h"

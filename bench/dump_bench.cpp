@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/assembly.h"
 #include "analysis/channels.h"
-#include "analysis/frame_model.h"
-#include "analysis/model_reader.h"
-#include "analysis/stiffness_dump.h"
+#include "analysis/dump/stiffness_dump.h"
+#include "analysis/model/frame_model.h"
+#include "analysis/model/model_reader.h"
+#include "analysis/system/assembly.h"
 #include "bench_timing.h"
 #include "bench_workspace.h"
 #include "frame_model_text.h"

@@ -4,11 +4,11 @@
 // phases (read, assembly, preparation) in a scratch folder, for the benchmarks
 // that time the solver alone.
 
-#include "analysis/assembly.h"
-#include "analysis/augmented_system.h"
-#include "analysis/frame_model.h"
-#include "analysis/model_reader.h"
-#include "analysis/system_preparation.h"
+#include "analysis/model/frame_model.h"
+#include "analysis/model/model_reader.h"
+#include "analysis/system/assembly.h"
+#include "analysis/system/augmented_system.h"
+#include "analysis/system/system_preparation.h"
 #include "bench_workspace.h"
 #include "frame_model_text.h"
 #include "support/fake_consoles.h"

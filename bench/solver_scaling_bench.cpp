@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/solver.h"
+#include "analysis/system/solver.h"
 #include "bench_timing.h"
 #include "prepared_system.h"
 #include "support/fake_consoles.h"

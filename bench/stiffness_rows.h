@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/assembly.h"
-#include "analysis/stiffness_dump.h"
+#include "analysis/dump/stiffness_dump.h"
+#include "analysis/system/assembly.h"
 
 namespace bench {
 

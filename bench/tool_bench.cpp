@@ -14,14 +14,14 @@
 #include "analysis/main_procedure.h"
 #include "common/error_number.h"
 #include "frame_model_text.h"
+#include "spframe_tool/model_source.h"
+#include "spframe_tool/plot_render.h"
+#include "spframe_tool/plot_scene.h"
+#include "spframe_tool/report_reader.h"
+#include "spframe_tool/statics.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
-#include "tool/model_source.h"
-#include "tool/plot_render.h"
-#include "tool/plot_scene.h"
-#include "tool/report_reader.h"
-#include "tool/statics.h"
 
 namespace {
 

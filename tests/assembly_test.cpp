@@ -1,4 +1,4 @@
-#include "analysis/assembly.h"
+#include "analysis/system/assembly.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../bench/frame_model_text.h"
-#include "analysis/member_rotation.h"
-#include "analysis/member_stiffness.h"
-#include "analysis/model_reader.h"
+#include "analysis/members/member_rotation.h"
+#include "analysis/members/member_stiffness.h"
+#include "analysis/model/model_reader.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"

@@ -1,14 +1,14 @@
 // The augmented system's own rules: its bounds and size limit in either form,
 // entries outside a profile, and copies.
 
-#include "analysis/augmented_system.h"
+#include "analysis/system/augmented_system.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "analysis/sparse_stiffness.h"
+#include "analysis/system/sparse_stiffness.h"
 #include "common/error_number.h"
 #include "support/raised.h"
 

@@ -2,7 +2,7 @@
 // serial order (the dump, then the phases): the same error, the same file
 // bytes, the same message boxes; and the console closed in the middle of it.
 
-#include "analysis/background_dump.h"
+#include "analysis/dump/background_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "../bench/frame_model_text.h"
-#include "analysis/dump_overlap.h"
+#include "analysis/dump/dump_overlap.h"
+#include "analysis/dump/stiffness_dump.h"
 #include "analysis/main_procedure.h"
-#include "analysis/stiffness_dump.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"

@@ -1,7 +1,7 @@
 // The displacement section of the report and the free-unknown terms on the
 // console, from systems in the state the solver leaves them.
 
-#include "analysis/displacement_report.h"
+#include "analysis/reports/displacement_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/solver.h"
+#include "analysis/system/solver.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"

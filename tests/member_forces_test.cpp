@@ -1,7 +1,7 @@
 // Member end forces: the single-precision sums, the member-axis transformation
 // with its threshold, and the report section written from real work files.
 
-#include "analysis/member_forces.h"
+#include "analysis/reports/member_forces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/member_rotation.h"
+#include "analysis/members/member_rotation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/member_stiffness.h"
+#include "analysis/members/member_stiffness.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"

@@ -1,4 +1,4 @@
-#include "analysis/member_stiffness.h"
+#include "analysis/members/member_stiffness.h"
 
 #include <gtest/gtest.h>
 

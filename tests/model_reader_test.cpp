@@ -1,4 +1,4 @@
-#include "analysis/model_reader.h"
+#include "analysis/model/model_reader.h"
 
 #include <gtest/gtest.h>
 

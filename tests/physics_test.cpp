@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/assembly.h"
-#include "analysis/displacement_report.h"
-#include "analysis/frame_model.h"
-#include "analysis/member_forces.h"
-#include "analysis/model_reader.h"
-#include "analysis/solver.h"
-#include "analysis/system_preparation.h"
+#include "analysis/model/frame_model.h"
+#include "analysis/model/model_reader.h"
+#include "analysis/reports/displacement_report.h"
+#include "analysis/reports/member_forces.h"
+#include "analysis/system/assembly.h"
+#include "analysis/system/solver.h"
+#include "analysis/system/system_preparation.h"
 #include "support/fake_consoles.h"
 #include "support/scratch_directory.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/row_update_team.h"
+#include "analysis/system/row_update_team.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The solver on small systems whose reduction can be followed by hand.
 
-#include "analysis/solver.h"
+#include "analysis/system/solver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // every value of every row through the channel: the same bytes, errors and
 // file contents after a failure, with one, two and many threads.
 
-#include "analysis/stiffness_dump.h"
+#include "analysis/dump/stiffness_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/assembly.h"
 #include "analysis/channels.h"
+#include "analysis/system/assembly.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"

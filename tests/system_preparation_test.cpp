@@ -1,4 +1,4 @@
-#include "analysis/system_preparation.h"
+#include "analysis/system/system_preparation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/assembly.h"
+#include "analysis/system/assembly.h"
 #include "common/error_number.h"
 #include "console/console_window.h"
 #include "support/fake_consoles.h"

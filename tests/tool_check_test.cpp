@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spframe_tool/model_check.h"
 #include "support/file_bytes.h"
-#include "tool/model_check.h"
 
 namespace {
 

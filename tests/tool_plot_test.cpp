@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "spframe_tool/model_source.h"
+#include "spframe_tool/plot_render.h"
+#include "spframe_tool/plot_scene.h"
+#include "spframe_tool/report_reader.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 #include "support/tool_runs.h"
-#include "tool/model_source.h"
-#include "tool/plot_render.h"
-#include "tool/plot_scene.h"
-#include "tool/report_reader.h"
 
 namespace {
 

@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "spframe_tool/member_axes.h"
+#include "spframe_tool/model_source.h"
+#include "spframe_tool/report_reader.h"
+#include "spframe_tool/statics.h"
+#include "spframe_tool/text_encoding.h"
+#include "spframe_tool/tool_error.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 #include "support/tool_runs.h"
 #include "textio/field_number.h"
 #include "textio/field_reader.h"
-#include "tool/member_axes.h"
-#include "tool/model_source.h"
-#include "tool/report_reader.h"
-#include "tool/statics.h"
-#include "tool/text_encoding.h"
-#include "tool/tool_error.h"
 
 namespace {
 

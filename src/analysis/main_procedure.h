@@ -3,7 +3,7 @@
 // The main procedure: title, prompt, tag check, the phases in order, and the one
 // trap for numbered errors.
 
-#include "analysis/solver.h"
+#include "analysis/system/solver.h"
 #include "console/console_window.h"
 
 namespace analysis {

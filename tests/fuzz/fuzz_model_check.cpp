@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tool/model_check.h"
-#include "tool/model_source.h"
-#include "tool/report_reader.h"
-#include "tool/text_encoding.h"
-#include "tool/tool_error.h"
+#include "spframe_tool/model_check.h"
+#include "spframe_tool/model_source.h"
+#include "spframe_tool/report_reader.h"
+#include "spframe_tool/text_encoding.h"
+#include "spframe_tool/tool_error.h"
 
 namespace {
 

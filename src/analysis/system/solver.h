@@ -1,0 +1,55 @@
+#pragma once
+
+// The equation solver: Gaussian elimination of AugmentedSystem in place, in two
+// sweeps with exchange of equations, then a back substitution that normalises
+// every pivot equation, then a rank count that decides whether the system is
+// consistent. After a passed test S(n + 1, e) holds the solution for unknown e.
+
+#include <atomic>
+#include <cstdint>
+
+#include "analysis/system/augmented_system.h"
+#include "console/console_window.h"
+
+namespace analysis {
+
+struct Ranks {
+  std::int32_t rank = 0;
+  std::int32_t augmented_rank = 0;
+};
+
+// How the solver may spread its work: `threads` is the number of threads that
+// update rows, the calling thread included; 0 takes one per CPU the process may
+// run on (its affinity mask). Small systems are solved on the calling thread
+// whatever the setting.
+struct SolverOptions {
+  int threads = 0;
+  // Systems of fewer unknowns are solved on the calling thread: below about
+  // this size the threads cost more than they bring.
+  int threaded_from = 1200;
+  // The solver takes as many threads as a typical block of pivots gives this
+  // many updates of later equations each (about 0.15 ms of work), and a block
+  // with fewer than twice as many is done on the calling thread alone: a thread
+  // woken for less costs more than it brings. 0 shares every block among all
+  // threads.
+  std::int64_t updates_per_thread = std::int64_t{1} << 17;
+  // CPUs that other work of the run keeps busy beside the solve (the stiffness
+  // dump), read before every block: when the solver has workers enough, as
+  // many of them sit the block out, so that no thread of a block waits for a
+  // core. nullptr: none.
+  const std::atomic<int>* held_cpus = nullptr;
+};
+
+// Reduces S (n equations, n unknowns) in place and returns the rank and the
+// augmented rank. A zero pivot met by the elimination raises 11 (5 for 0 / 0);
+// an overflow raises 6. The profile form and the dense form give the same bits,
+// apart from the signs of zeros.
+Ranks Solve(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options = {});
+
+// Returns when the rank equals the augmented rank; otherwise FailSolvability.
+void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console);
+
+// Shows "エラー" / "解が存在しません" with the exclamation icon, then ends the run.
+[[noreturn]] void FailSolvability(console::ConsoleWindow& console);
+
+}  // namespace analysis

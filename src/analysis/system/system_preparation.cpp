@@ -1,0 +1,257 @@
+#include "analysis/system/system_preparation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/system/row_update_team.h"
+#include "analysis/system/solver.h"
+#include "common/arithmetic.h"
+#include "common/error_number.h"
+
+namespace analysis {
+
+namespace {
+
+using ld = long double;
+
+// Row and column d of GlobalStiffness become 0, then (d, d) = 1. The load in a
+// restrained direction goes into the support: the right-hand side is set to 0 so
+// that the displacement is exactly 0 (keeping the load would make the solution
+// for d equal to the load value, a displacement where the support allows none).
+void Restrain(std::int32_t d, const SystemSize& size, GlobalStiffnessTable& k,
+              common::Table<double>& load) {
+  for (std::int32_t b = 1; b <= size.last; ++b) {
+    k(d, b) = 0;
+    k(b, d) = 0;
+  }
+  k(d, d) = 1;
+  load(d) = 0;
+}
+
+void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, GlobalStiffnessTable& k,
+                          common::Table<double>& load, console::ConsoleWindow& console) {
+  ForEachRecord(model.node_count, [&](float v) {
+    for (int c = 1; c <= 6; ++c) {
+      load(DofIndex(v, c)) =
+          static_cast<double>(model.load[ComponentSlot(c)].At(static_cast<ld>(v)));
+    }
+    for (int c = 1; c <= 6; ++c) {
+      if (model.restraint[ComponentSlot(c)].At(static_cast<ld>(v)) != 0) {
+        Restrain(DofIndex(v, c), size, k, load);
+      }
+    }
+    console.CheckMessages();
+  });
+}
+
+// S(u, e) = GlobalStiffness(u, e) and S(n + 1, e) = LoadVector(e). The copy runs in
+// square tiles: GlobalStiffness is contiguous along its second subscript, S along
+// its first, and tiles keep both sides in cache.
+void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& load,
+                    const SystemSize& size, common::Table2D<double>& s,
+                    console::ConsoleWindow& console) {
+  constexpr std::int32_t kTile = 64;
+  const std::int32_t last = size.last;
+  for (std::int32_t e0 = 1; e0 <= last; e0 += kTile) {
+    const std::int32_t e1 = std::min(last, e0 + kTile - 1);
+    for (std::int32_t u0 = 1; u0 <= last; u0 += kTile) {
+      const std::int32_t u1 = std::min(last, u0 + kTile - 1);
+      for (std::int32_t u = u0; u <= u1; ++u) {
+        const double* row = k.Row(u);
+        for (std::int32_t e = e0; e <= e1; ++e) s.Slice(e)[u] = row[e];
+      }
+      console.CheckMessages();
+    }
+  }
+  for (std::int32_t e = 1; e <= last; ++e) s(size.rhs, e) = load(e);
+}
+
+// An equation with no non-zero coefficient gets S(e, e) = 1. If its right-hand
+// side is not zero, a load acts where nothing resists it, and the system has no
+// solution: the run ends at the first such equation, before the solver runs
+// (without this the unit diagonal would report the load value as a displacement).
+void FillEmptyEquations(const SystemSize& size, common::Table2D<double>& s,
+                        console::ConsoleWindow& console) {
+  for (std::int32_t e = 1; e <= size.last; ++e) {
+    const double* equation = s.Slice(e);
+    std::int32_t zeros = 0;
+    for (std::int32_t u = 1; u <= size.last; ++u) {
+      if (equation[u] == 0) ++zeros;
+    }
+    if (static_cast<ld>(zeros) == size.n) {
+      if (s(size.rhs, e) != 0) FailSolvability(console);
+      s(e, e) = 1;
+    }
+    console.CheckMessages();
+  }
+}
+
+// The loads, and the supports as flags by degree of freedom: a restrained degree
+// of freedom's load becomes 0. The stiffness itself is not changed; the copy
+// into the system leaves out the rows and columns of restrained degrees of
+// freedom and gives them their unit diagonal. The subscript checks are the
+// dense form's: a degree of freedom outside 0..B raises 9.
+void FillLoadsAndRestraints(const FrameModel& model, std::int32_t bound,
+                            common::Table<double>& load, std::vector<char>& restrained,
+                            console::ConsoleWindow& console) {
+  ForEachRecord(model.node_count, [&](float v) {
+    for (int c = 1; c <= 6; ++c) {
+      load(DofIndex(v, c)) =
+          static_cast<double>(model.load[ComponentSlot(c)].At(static_cast<ld>(v)));
+    }
+    for (int c = 1; c <= 6; ++c) {
+      if (model.restraint[ComponentSlot(c)].At(static_cast<ld>(v)) == 0) continue;
+      const std::int32_t d = DofIndex(v, c);
+      if (d < 0 || d > bound) common::Raise(common::ErrorNumber::SubscriptOutOfRange);
+      restrained[static_cast<std::size_t>(d)] = 1;
+      load(d) = 0;
+    }
+    console.CheckMessages();
+  });
+}
+
+// The coefficients of every equation e = 1..n, S(u, e) = GlobalStiffness(u, e)
+// for u = 1..n: column e of the stiffness, with the supports imposed and the
+// zeros left out, unknowns ascending.
+struct Equations {
+  std::vector<std::int64_t> start;  // equation e holds entries start[e]..start[e + 1] - 1
+  std::vector<std::int32_t> unknown;
+  std::vector<double> value;
+};
+
+Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restrained,
+                    std::int32_t last, console::ConsoleWindow& console) {
+  const auto free = [&](std::int32_t d) { return restrained[static_cast<std::size_t>(d)] == 0; };
+  const auto kept = [&](std::int64_t at, std::int32_t u) {
+    const std::int32_t e = k.column()[at];
+    return e >= 1 && e <= last && free(e) && free(u) && k.value()[at] != 0.0;
+  };
+  Equations q;
+  q.start.assign(static_cast<std::size_t>(last) + 2, 0);
+  for (std::int32_t u = 1; u <= last; ++u) {
+    console.CheckMessages();
+    for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
+      if (kept(at, u)) ++q.start[static_cast<std::size_t>(k.column()[at]) + 1];
+    }
+  }
+  for (std::int32_t d = 1; d <= last; ++d) {
+    if (!free(d)) ++q.start[static_cast<std::size_t>(d) + 1];
+  }
+  for (std::size_t e = 1; e < q.start.size(); ++e) q.start[e] += q.start[e - 1];
+  q.unknown.resize(static_cast<std::size_t>(q.start.back()));
+  q.value.resize(q.unknown.size());
+  std::vector<std::int64_t> next(q.start.begin(), q.start.end() - 1);
+  const auto put = [&](std::int32_t e, std::int32_t u, double v) {
+    const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(e)]++);
+    q.unknown[at] = u;
+    q.value[at] = v;
+  };
+  for (std::int32_t u = 1; u <= last; ++u) {
+    console.CheckMessages();
+    if (!free(u)) put(u, u, 1.0);
+    for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
+      if (kept(at, u)) put(k.column()[at], u, k.value()[at]);
+    }
+  }
+  return q;
+}
+
+// Which equations get S(e, e) = 1: those with no non-zero coefficient. With a
+// non-zero right-hand side the run ends at the first such equation (see the
+// dense form). The test is the dense one, "n coefficients are zero", so that a
+// fractional n gives no unit diagonal here either.
+std::vector<char> EmptyEquations(const SystemSize& size, const common::Table<double>& load,
+                                 const Equations& q, console::ConsoleWindow& console) {
+  std::vector<char> empty(static_cast<std::size_t>(size.last) + 1, 0);
+  for (std::int32_t e = 1; e <= size.last; ++e) {
+    const auto at = static_cast<std::size_t>(e);
+    const std::int64_t count = q.start[at + 1] - q.start[at];
+    if (static_cast<ld>(size.last - count) == size.n) {
+      if (load(e) != 0) FailSolvability(console);
+      empty[at] = 1;
+    }
+    console.CheckMessages();
+  }
+  return empty;
+}
+
+// The unknowns each equation's storage must hold: from its first coefficient
+// to the last one that the elimination can bring into it. With pivots on the
+// diagonal, pivot e reaches every later equation j that holds unknown e, and
+// widens j to e's own last unknown; equation j is reached by the pivots
+// first(j)..j - 1 that lie within its extent at their turn.
+std::vector<RowExtent> EnvelopeOf(const Equations& q, const std::vector<char>& empty,
+                                  std::int32_t last, console::ConsoleWindow& console) {
+  std::vector<RowExtent> extents(static_cast<std::size_t>(last) + 2);
+  for (std::int32_t e = 1; e <= last; ++e) {
+    console.CheckMessages();
+    const auto at = static_cast<std::size_t>(e);
+    RowExtent& x = extents[at];
+    if (empty[at]) {
+      x = {e, e};
+    } else {
+      x.first = q.unknown[static_cast<std::size_t>(q.start[at])];
+      x.capacity_last = q.unknown[static_cast<std::size_t>(q.start[at + 1]) - 1];
+    }
+    std::int32_t reach = x.capacity_last;
+    for (std::int32_t p = x.first; p < e; ++p) {
+      if (p > reach) break;
+      reach = std::max(reach, extents[static_cast<std::size_t>(p)].capacity_last);
+    }
+    x.capacity_last = reach;
+  }
+  return extents;
+}
+
+// S(u, e) for the coefficients of q, S(e, e) = 1 for the empty equations and
+// S(n + 1, e) = LoadVector(e).
+void WriteSystem(const Equations& q, const std::vector<char>& empty,
+                 const common::Table<double>& load, AugmentedSystem& s,
+                 console::ConsoleWindow& console) {
+  const SystemSize& size = s.Size();
+  for (std::int32_t e = 1; e <= size.last; ++e) {
+    console.CheckMessages();
+    const auto at = static_cast<std::size_t>(e);
+    if (empty[at]) s.Set(e, e, 1.0);
+    if (!s.Dense() && !empty[at] && q.start[at + 1] > q.start[at]) {
+      WidenRow(s.Row(e), q.unknown[static_cast<std::size_t>(q.start[at])],
+               q.unknown[static_cast<std::size_t>(q.start[at + 1]) - 1]);
+    }
+    for (std::int64_t i = q.start[at]; i < q.start[at + 1]; ++i) {
+      s.Set(q.unknown[static_cast<std::size_t>(i)], e, q.value[static_cast<std::size_t>(i)]);
+    }
+    s.Set(size.rhs, e, load(e));
+  }
+}
+
+}  // namespace
+
+void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console, int threads) {
+  const float n = UnknownCount(model);
+  const SystemSize size = SizeOf(n);
+  common::Table<double> load;  // LoadVector
+  load.Create(static_cast<ld>(n));
+  AugmentedSystem::CheckSize(n);
+  std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
+  FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
+  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
+  const std::vector<char> empty = EmptyEquations(size, load, q, console);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console), ThreadsFor(threads));
+  WriteSystem(q, empty, load, s, console);
+}
+
+void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console) {
+  const float n = UnknownCount(model);
+  const SystemSize size = SizeOf(n);
+  common::Table<double> load;  // LoadVector
+  load.Create(static_cast<ld>(n));
+  s.CreateDense(n);
+  FillLoadsAndSupports(model, size, k.GlobalStiffness, load, console);
+  CopyIntoSystem(k.GlobalStiffness, load, size, s.DenseCells(), console);
+  FillEmptyEquations(size, s.DenseCells(), console);
+}
+
+}  // namespace analysis

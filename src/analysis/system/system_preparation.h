@@ -1,0 +1,30 @@
+#pragma once
+
+// The linear system handed to the solver: loads, supports, the copy into
+// AugmentedSystem and the unit diagonal of empty equations.
+
+#include "analysis/model/frame_model.h"
+#include "analysis/system/assembly.h"
+#include "analysis/system/augmented_system.h"
+#include "console/console_window.h"
+
+namespace analysis {
+
+// Creates LoadVector and s (bounds n + 1 both ways, n = 6 x node count), fills the
+// loads, imposes the supports (a restrained degree of freedom gets a unit
+// equation with a zero right-hand side), copies both into s and gives every
+// empty equation a unit diagonal. An empty equation with a non-zero right-hand
+// side (a load that nothing resists) fails the solvability test.
+//
+// From the sparse stiffness, k is left as assembled and s takes the profile form
+// (the dense form for a fractional n), each equation's storage sized for what
+// the elimination will add to it; `threads` (0: one per CPU the process may run
+// on) bring the storage's pages in.
+void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console, int threads = 0);
+// From the dense stiffness, the supports are imposed on k.GlobalStiffness in
+// place and s takes the dense form.
+void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
+                   console::ConsoleWindow& console);
+
+}  // namespace analysis

@@ -1,0 +1,105 @@
+#include <map>
+
+#include "spframe_tool/commands.h"
+
+namespace tool {
+
+std::string HelpText(const std::string& subcommand) {
+  static const std::map<std::string, std::string> kHelp = {
+      {"",
+       "Usage: spframe-tool SUBCOMMAND [OPTIONS] [FILE...]\n"
+       "\n"
+       "Companion of spframe: checks a model, and reads the report of a run for\n"
+       "reactions, tables and pictures. It never writes fem.txt, femprt.txt,\n"
+       "femrot.txt or femkek.txt.\n"
+       "\n"
+       "Subcommands:\n"
+       "  check MODEL           find what would make the run fail or mislead\n"
+       "  convert IN OUT        write a model as the program reads it (CP932, CR LF)\n"
+       "  reactions [DIR]       support reactions, equilibrium, maxima, free unknowns\n"
+       "  export [DIR]          nodes, members, results as CSV files or JSON\n"
+       "  plot [DIR] -o FILE    picture of the frame (.svg, .png, .pdf)\n"
+       "\n"
+       "DIR is the folder of a run (default: the current one) or its model file; the\n"
+       "model in a folder is found by its tag SPF when there is only one, or named\n"
+       "with --model. The report is femkek.txt beside it, or named with --report.\n"
+       "\n"
+       "  -h, --help            show this help (or: spframe-tool SUBCOMMAND --help)\n"
+       "  --version             show the version\n"
+       "\n"
+       "Exit status: 0 success, 1 check found an error, 2 bad usage or unreadable input.\n"},
+      {"check",
+       "Usage: spframe-tool check MODEL\n"
+       "\n"
+       "Reads MODEL with the field rules of the analysis and lists, with line and\n"
+       "field, what would make the run fail (error) or is probably a typing mistake\n"
+       "(warning): line ends and encoding, the tag, counts, numbers that read\n"
+       "differently than they look, nodes and sections that do not exist,\n"
+       "zero-length and repeated members, unconnected nodes, end conditions,\n"
+       "section values, the size limit, and directions that no member or support\n"
+       "holds (a rank test of the stiffness after the supports). Notes name\n"
+       "unloaded directions that the report will leave out.\n"
+       "\n"
+       "Exit status: 0 no error (warnings and notes allowed), 1 an error, 2 MODEL\n"
+       "cannot be read.\n"},
+      {"convert",
+       "Usage: spframe-tool convert [--force] IN OUT\n"
+       "\n"
+       "Writes IN (UTF-8 or Shift-JIS, LF or CR LF line ends) to OUT as Shift-JIS\n"
+       "(CP932) with CR LF, the form the program reads. Characters that Shift-JIS\n"
+       "cannot hold are named and nothing is written.\n"
+       "\n"
+       "  --force               replace OUT if it exists\n"},
+      {"reactions",
+       "Usage: spframe-tool reactions [--model NAME] [--report FILE] [--csv] [DIR]\n"
+       "\n"
+       "From the model and the report femkek.txt of a finished run in DIR: the\n"
+       "reactions of every support node in structure axes (Fx Fy Fz in t, Mx My Mz\n"
+       "in t m), the sums of loads and reactions with the residual relative to the\n"
+       "largest load, the largest displacements and member end forces, and the\n"
+       "free unknowns (directions the report has no line for).\n"
+       "\n"
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"
+       "  --csv                 only the reactions, as CSV on stdout\n"},
+      {"export",
+       "Usage: spframe-tool export (--csv | --json) [-o PATH] [--force] [--model NAME] [DIR]\n"
+       "\n"
+       "Nodes, members, displacements, member end forces and reactions of the run in\n"
+       "DIR for spreadsheets and scripts, in UTF-8.\n"
+       "\n"
+       "  --csv                 nodes.csv, members.csv, displacements.csv,\n"
+       "                        member_forces.csv, reactions.csv into the folder PATH\n"
+       "                        (default: the current folder)\n"
+       "  --json                one JSON document to the file PATH (default: stdout)\n"
+       "  -o, --output PATH     where to write\n"
+       "  --force               replace files that exist\n"
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
+      {"plot",
+       "Usage: spframe-tool plot -o FILE [OPTIONS] [DIR]\n"
+       "\n"
+       "Draws the frame of DIR: members, node and member numbers, supports by their\n"
+       "restrained directions, nodal loads as arrows; with the report of a run the\n"
+       "deformed shape over the frame (the scale is written on the picture) and on\n"
+       "request a diagram of member forces. FILE ends in .svg, .png or .pdf. No\n"
+       "display is needed.\n"
+       "\n"
+       "  -o, --output FILE     the picture to write\n"
+       "  --view VIEW           iso (default), xy (plan), xz, yz (elevations), all\n"
+       "  --scale FACTOR        deformation scale (default: largest = 1/10 of the frame)\n"
+       "  --no-deformed         leave out the deformed shape\n"
+       "  --moment y|z          bending moment about member axis y or z\n"
+       "  --axial               axial force diagram\n"
+       "  --no-node-numbers     leave out the node numbers\n"
+       "  --no-member-numbers   leave out the member numbers\n"
+       "  --size WxH            picture size in pixels (default 1200x900)\n"
+       "  --force               replace FILE if it exists\n"
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
+  };
+  const auto it = kHelp.find(subcommand);
+  return it == kHelp.end() ? std::string() : it->second;
+}
+
+}  // namespace tool

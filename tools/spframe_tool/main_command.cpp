@@ -1,0 +1,54 @@
+#include <iostream>
+#include <map>
+
+#include "common/version.h"
+#include "spframe_tool/commands.h"
+#include "spframe_tool/tool_error.h"
+
+namespace tool {
+
+int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  using Runner = int (*)(const Args&, std::ostream&, std::ostream&);
+  static const std::map<std::string, Runner> kCommands = {
+      {"check", RunCheck},   {"convert", RunConvert}, {"reactions", RunReactions},
+      {"export", RunExport}, {"plot", RunPlot},
+  };
+  const Args all(argv + 1, argv + argc);
+  if (all.empty()) {
+    err << "spframe-tool: a subcommand is needed\n" << HelpText("");
+    return kExitFailure;
+  }
+  const std::string& first = all.front();
+  if (first == "-h" || first == "--help" || first == "help") {
+    out << HelpText(all.size() > 1 && first == "help" ? all[1] : "");
+    return kExitSuccess;
+  }
+  if (first == "--version") {
+    out << "spframe-tool " << common::kVersion << "\n";
+    return kExitSuccess;
+  }
+  const auto command = kCommands.find(first);
+  if (command == kCommands.end()) {
+    err << "spframe-tool: unknown subcommand '" << first << "'; see spframe-tool --help\n";
+    return kExitFailure;
+  }
+  const Args rest(all.begin() + 1, all.end());
+  for (const std::string& arg : rest) {
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") {
+      out << HelpText(first);
+      return kExitSuccess;
+    }
+  }
+  try {
+    return command->second(rest, out, err);
+  } catch (const UsageError& e) {
+    err << "spframe-tool " << first << ": " << e.what() << "; see spframe-tool " << first
+        << " --help\n";
+  } catch (const InputError& e) {
+    err << "spframe-tool " << first << ": " << e.what() << "\n";
+  }
+  return kExitFailure;
+}
+
+}  // namespace tool

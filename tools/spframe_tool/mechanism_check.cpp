@@ -1,0 +1,145 @@
+#include "spframe_tool/mechanism_check.h"
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseQR>
+#include <cmath>
+
+#include "analysis/members/member_rotation.h"
+#include "analysis/members/member_stiffness.h"
+
+namespace tool {
+namespace {
+
+using SparseMatrix = Eigen::SparseMatrix<double>;
+
+// A column whose part outside the columns before it is smaller than this, in the
+// unit-diagonal scaling, depends on them.
+constexpr double kPivotThreshold = 1e-9;
+
+struct Structure {
+  std::int32_t n = 0;
+  std::vector<Eigen::Triplet<double>> cells;  // 0-based dofs, before supports
+  std::vector<double> diagonal;
+};
+
+Structure Assemble(const analysis::FrameModel& model) {
+  Structure s;
+  s.n = 6 * model.node.x.Bound();
+  s.diagonal.assign(static_cast<std::size_t>(s.n), 0.0);
+  analysis::MemberGeometry geometry;
+  analysis::Matrix12 k, t, p, g;
+  for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
+    analysis::MemberLocalStiffness(model, static_cast<float>(m), geometry, k);
+    analysis::RotationMatrix(geometry, analysis::FormRotationAngle(model.member.rotation_angle(m)),
+                             t);
+    analysis::MemberRotationProduct(k, t, p);
+    analysis::MemberGlobalStiffness(t, p, g);
+    const float ends[2] = {model.member.first_node(m), model.member.second_node(m)};
+    for (int r = 1; r <= 12; ++r) {
+      const std::int32_t dr = analysis::DofIndex(ends[(r - 1) / 6], (r - 1) % 6 + 1) - 1;
+      for (int c = 1; c <= 12; ++c) {
+        const std::int32_t dc = analysis::DofIndex(ends[(c - 1) / 6], (c - 1) % 6 + 1) - 1;
+        if (g(r, c) == 0) continue;
+        s.cells.emplace_back(dr, dc, g(r, c));
+        if (dr == dc) s.diagonal[static_cast<std::size_t>(dr)] += g(r, c);
+      }
+    }
+  }
+  return s;
+}
+
+bool Restrained(const analysis::FrameModel& model, std::int32_t dof) {
+  return model.restraint[static_cast<std::size_t>(dof % 6)](dof / 6 + 1) != 0;
+}
+
+double LoadAt(const analysis::FrameModel& model, std::int32_t dof) {
+  return static_cast<double>(model.load[static_cast<std::size_t>(dof % 6)](dof / 6 + 1));
+}
+
+FreeDirection Direction(std::int32_t dof, bool no_stiffness, bool loaded) {
+  return FreeDirection{dof / 6 + 1, static_cast<int>(dof % 6), no_stiffness, loaded};
+}
+
+// The quick answer for the common case: a sparse LDL^T in a fill-reducing order
+// whose every pivot of the unit-diagonal matrix stays clear of zero. Any doubt
+// leaves the answer to the QR in the order of the unknowns, which also names
+// the free directions.
+bool HasFullRank(const SparseMatrix& k) {
+  if (k.rows() == 0) return true;
+  Eigen::SimplicialLDLT<SparseMatrix> ldlt(k);
+  if (ldlt.info() != Eigen::Success) return false;
+  const Eigen::VectorXd d = ldlt.vectorD();
+  return d.minCoeff() > kPivotThreshold;
+}
+
+}  // namespace
+
+MechanismResult FindMechanism(const analysis::FrameModel& model) {
+  const Structure s = Assemble(model);
+  MechanismResult result;
+  // Columns of the factored matrix: the free directions that have stiffness.
+  std::vector<std::int32_t> column_of(static_cast<std::size_t>(s.n), -1);
+  std::vector<std::int32_t> dof_of;
+  for (std::int32_t d = 0; d < s.n; ++d) {
+    if (Restrained(model, d)) continue;
+    ++result.unknowns;
+    const bool loaded = LoadAt(model, d) != 0;
+    if (s.diagonal[static_cast<std::size_t>(d)] <= 0) {
+      result.free.push_back(Direction(d, true, loaded));
+      if (loaded) result.consistent = false;
+      continue;
+    }
+    column_of[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(dof_of.size());
+    dof_of.push_back(d);
+  }
+  const auto size = static_cast<Eigen::Index>(dof_of.size());
+  // The scaled stiffness with the scaled loads as one more column: the loads
+  // are consistent when that column depends on the others.
+  std::vector<Eigen::Triplet<double>> scaled;
+  for (const Eigen::Triplet<double>& cell : s.cells) {
+    const std::int32_t r = column_of[static_cast<std::size_t>(cell.row())];
+    const std::int32_t c = column_of[static_cast<std::size_t>(cell.col())];
+    if (r < 0 || c < 0) continue;
+    const double scale = std::sqrt(s.diagonal[static_cast<std::size_t>(cell.row())] *
+                                   s.diagonal[static_cast<std::size_t>(cell.col())]);
+    scaled.emplace_back(r, c, cell.value() / scale);
+  }
+  double load_norm = 0;
+  for (Eigen::Index i = 0; i < size; ++i) {
+    const std::int32_t d = dof_of[static_cast<std::size_t>(i)];
+    const double v = LoadAt(model, d) / std::sqrt(s.diagonal[static_cast<std::size_t>(d)]);
+    load_norm += v * v;
+  }
+  load_norm = std::sqrt(load_norm);
+  for (Eigen::Index i = 0; i < size && load_norm > 0; ++i) {
+    const std::int32_t d = dof_of[static_cast<std::size_t>(i)];
+    const double v = LoadAt(model, d) / std::sqrt(s.diagonal[static_cast<std::size_t>(d)]);
+    if (v != 0) scaled.emplace_back(i, size, v / load_norm);
+  }
+  SparseMatrix a(size, size + 1);
+  a.setFromTriplets(scaled.begin(), scaled.end());
+  a.makeCompressed();
+  result.rank = static_cast<std::int32_t>(size);
+  if (HasFullRank(a.leftCols(size))) return result;  // no mechanism: loads always consistent
+  Eigen::SparseQR<SparseMatrix, Eigen::NaturalOrdering<int>> qr;
+  qr.setPivotThreshold(kPivotThreshold);
+  qr.compute(a);
+  const auto& order = qr.colsPermutation().indices();
+  const Eigen::Index rank = qr.rank();
+  bool load_independent = false;
+  for (Eigen::Index i = 0; i < rank; ++i) load_independent |= order[i] == size;
+  if (load_norm > 0 && load_independent) result.consistent = false;
+  std::int32_t independent = 0;
+  for (Eigen::Index i = 0; i < rank; ++i) independent += order[i] != size;
+  result.rank = independent;
+  for (Eigen::Index i = rank; i < order.size(); ++i) {
+    if (order[i] == size) continue;
+    const std::int32_t d = dof_of[static_cast<std::size_t>(order[i])];
+    result.free.push_back(Direction(d, false, LoadAt(model, d) != 0));
+  }
+  return result;
+}
+
+}  // namespace tool

@@ -1,0 +1,35 @@
+#pragma once
+
+// Whether a model is a mechanism: the rank of the assembled stiffness once the
+// supports have taken their directions out, in double precision.
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/model/frame_model.h"
+
+namespace tool {
+
+struct FreeDirection {
+  std::int32_t node = 0;
+  int direction = 0;          // 0..5: ux uy uz rx ry rz
+  bool no_stiffness = false;  // no member and no support acts in it at all
+  bool loaded = false;        // a load acts in this very direction
+};
+
+struct MechanismResult {
+  std::int32_t unknowns = 0;  // directions left free by the supports
+  std::int32_t rank = 0;
+  std::vector<FreeDirection> free;  // the directions that the rank leaves without stiffness
+  bool consistent = true;           // no load acts on a free motion
+};
+
+// Member stiffnesses come from the analysis' own steps; the structure stiffness
+// is scaled to a unit diagonal and factored by a QR with column pivoting in the
+// order of the unknowns, so that, as in the analysis' elimination, a direction
+// is free when it depends on the directions before it: a beam without any
+// support along its axis gives "ux of its second node". Raises the analysis'
+// numbered error for a member it cannot form.
+MechanismResult FindMechanism(const analysis::FrameModel& model);
+
+}  // namespace tool

@@ -1,0 +1,44 @@
+#pragma once
+
+// Painting a PlotScene with Qt, without a display: PNG through QImage, SVG
+// through QSvgGenerator, PDF through QPdfWriter, in the window's Japanese font.
+
+#include <QByteArray>
+#include <QColor>
+#include <string>
+
+#include "spframe_tool/plot_scene.h"
+
+namespace tool {
+
+enum class PlotView { Iso, XY, XZ, YZ, All };
+enum class PlotFormat { Png, Svg, Pdf };
+
+// The colours of the layers: every member is one path in the frame's colour, one
+// in the deformed shape's and one in the diagram's, so that a reader of the SVG
+// can tell the layers apart.
+inline const QColor kFrameColour{0x40, 0x40, 0x40};
+inline const QColor kDeformedColour{0x1f, 0x5f, 0xd0};
+inline const QColor kDiagramColour{0xe0, 0x70, 0x00};
+inline const QColor kLoadColour{0xc0, 0x00, 0x00};
+inline const QColor kSupportColour{0x00, 0x80, 0x00};
+
+inline constexpr char kPlotFont[] = "VL Gothic";
+
+struct PlotPicture {
+  int width = 1200, height = 900;  // pixels (SVG user units; PDF at 96 dpi)
+  PlotView view = PlotView::Iso;
+  PlotFormat format = PlotFormat::Png;
+};
+
+// The screen point (x right, y up, unscaled) of a structure point in a view.
+// Iso: x runs right and down, y right and up, z up, all three shortened alike.
+std::array<double, 2> Project(PlotView view, const Point3& p);
+
+// Starts the offscreen platform once; the tool never needs a display.
+void EnsurePaintingApplication();
+
+// The picture's bytes in the chosen format.
+QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture);
+
+}  // namespace tool

@@ -1,0 +1,124 @@
+#include <cstdio>
+#include <iostream>
+
+#include "spframe_tool/command_line.h"
+#include "spframe_tool/commands.h"
+#include "spframe_tool/run_results.h"
+#include "spframe_tool/tool_error.h"
+
+namespace tool {
+namespace {
+
+const char* const kForceHeads[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
+const char* const kDisplacementNames[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
+const char* const kDisplacementUnits[6] = {"cm", "cm", "cm", "rad", "rad", "rad"};
+const char* const kForceNames[6] = {"N", "Qy", "Qz", "Mt", "My", "Mz"};
+const char* const kForceUnits[6] = {"t", "t", "t", "t m", "t m", "t m"};
+
+std::string Format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string Padded(const char* text, std::size_t width) {
+  std::string padded = text;
+  if (padded.size() < width) padded.append(width - padded.size(), ' ');
+  return padded;
+}
+
+std::string Cell(double value) { return Format("%12.4f", value); }
+
+void Row(std::ostream& out, const std::string& head, const Six& values) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%-10s", head.c_str());
+  out << text;
+  for (double v : values) out << Cell(v);
+  out << "\n";
+}
+
+void PrintReactions(std::ostream& out, const Statics& s) {
+  out << "Support reactions (structure axes; Fx Fy Fz in t, Mx My Mz in t m)\n";
+  out << "      node";
+  for (const char* head : kForceHeads) out << std::string(10, ' ') << head;
+  out << "\n";
+  for (const Reaction& r : s.reactions) {
+    out << Format("%10.0f", static_cast<double>(r.node));
+    for (std::size_t k = 0; k < 6; ++k) {
+      out << (r.restrained[k] ? Cell(r.value[k]) : std::string(11, ' ') + "-");
+    }
+    out << "\n";
+  }
+}
+
+void PrintEquilibrium(std::ostream& out, const Equilibrium& e) {
+  out << "\nEquilibrium (sums over the frame; moments about the origin, t m)\n";
+  out << "          ";
+  for (const char* head : kForceHeads) out << std::string(10, ' ') << head;
+  out << "\n";
+  Row(out, "loads", e.loads);
+  Row(out, "reactions", e.reactions);
+  Row(out, "residual", e.residual);
+  out << "residual relative to the largest load: forces " << Format("%.2e", e.relative_force)
+      << ", moments " << Format("%.2e", e.relative_moment) << "\n";
+}
+
+void PrintMaxima(std::ostream& out, const Statics& s) {
+  out << "\nLargest displacements\n";
+  for (std::size_t k = 0; k < 6; ++k) {
+    const Extreme& x = s.displacement[k];
+    out << "  " << kDisplacementNames[k] << Format("%14.4e", x.value) << " "
+        << Padded(kDisplacementUnits[k], 3);
+    out << (x.item == 0 ? "   (no value)" : "   node " + std::to_string(x.item)) << "\n";
+  }
+  out << "\nLargest member end forces (member axes)\n";
+  for (std::size_t k = 0; k < 6; ++k) {
+    const Extreme& x = s.force[k];
+    out << "  " << kForceNames[k] << std::string(3 - std::string(kForceNames[k]).size(), ' ')
+        << Format("%12.4f", x.value) << " " << Padded(kForceUnits[k], 3);
+    if (x.item != 0) {
+      out << "   member " << x.item << ", end " << (x.end == 0 ? "i" : "j") << " (node "
+          << Format("%.0f", static_cast<double>(x.node)) << ")";
+    }
+    out << "\n";
+  }
+}
+
+void PrintFree(std::ostream& out, const Statics& s) {
+  out << "\nFree unknowns (directions the report has no line for)\n";
+  if (s.free.empty()) out << "  none\n";
+  for (const FreeUnknown& f : s.free) {
+    out << "  node " << f.node << ": " << DirectionName(f.direction) << "\n";
+  }
+}
+
+}  // namespace
+
+void WriteReactionsCsv(std::ostream& out, const Statics& s) {
+  out << "node,Fx,Fy,Fz,Mx,My,Mz\n";
+  for (const Reaction& r : s.reactions) {
+    out << r.node;
+    for (double v : r.value) out << "," << Format("%.6g", v);  // the report's 5 digits and one
+    out << "\n";
+  }
+}
+
+int RunReactions(const Args& args, std::ostream& out, std::ostream& /*err*/) {
+  OptionTable known;
+  AddRunOptions(known);
+  known.flags = {"--csv"};
+  const Arguments a = ParseArguments(args, known);
+  const RunResults run = LoadRun(a);
+  if (a.Has("--csv")) {
+    WriteReactionsCsv(out, run.statics);
+    return kExitSuccess;
+  }
+  out << "Model " << run.files.model << ", report " << run.files.report << "\n\n";
+  PrintReactions(out, run.statics);
+  PrintEquilibrium(out, run.statics.equilibrium);
+  PrintMaxima(out, run.statics);
+  PrintFree(out, run.statics);
+  return kExitSuccess;
+}
+
+}  // namespace tool
