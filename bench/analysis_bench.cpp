@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/channels.h"
 #include "analysis/main_procedure.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
@@ -14,21 +15,21 @@
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "common/error_number.h"
-#include "frame_model_text.h"
 #include "support/fake_consoles.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
-bench::FrameShape ShapeOf(const benchmark::State& state) {
-  bench::FrameShape shape;
+support::FrameShape ShapeOf(const benchmark::State& state) {
+  support::FrameShape shape;
   shape.bays_x = static_cast<int>(state.range(0));
   shape.bays_y = static_cast<int>(state.range(1));
   shape.storeys = static_cast<int>(state.range(2));
   return shape;
 }
 
-std::string LabelOf(const bench::FrameShape& shape) {
+std::string LabelOf(const support::FrameShape& shape) {
   return std::to_string(shape.Nodes()) + " nodes, n=" + std::to_string(6 * shape.Nodes());
 }
 
@@ -49,8 +50,8 @@ class Workspace {
 
 // The whole run, from the prompt to the last report line, files included.
 void BM_WholeRun(benchmark::State& state) {
-  const bench::FrameShape shape = ShapeOf(state);
-  Workspace workspace(bench::FrameModelText(shape));
+  const support::FrameShape shape = ShapeOf(state);
+  Workspace workspace(support::FrameModelText(shape));
   for (auto _ : state) {
     state.PauseTiming();
     workspace.Reset();
@@ -62,15 +63,15 @@ void BM_WholeRun(benchmark::State& state) {
 }
 
 // The prepared system, built once through the program's phases.
-void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s) {
-  Workspace workspace(bench::FrameModelText(shape));
+void PrepareOnce(const support::FrameShape& shape, analysis::AugmentedSystem& s) {
+  Workspace workspace(support::FrameModelText(shape));
   textio::TextFileTable files;
   support::ModelNameConsole console;
-  files.OpenInput(1, "model.spf");
-  files.ReadText(1);
-  files.OpenOutput(2, "fem.txt");
-  files.OpenOutput(3, "femprt.txt");
-  files.OpenOutput(5, "femrot.txt");
+  files.OpenInput(analysis::kModelChannel, "model.spf");
+  files.ReadText(analysis::kModelChannel);
+  files.OpenOutput(analysis::kStiffnessDumpChannel, "fem.txt");
+  files.OpenOutput(analysis::kMemberStiffnessChannel, "femprt.txt");
+  files.OpenOutput(analysis::kRotationChannel, "femrot.txt");
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
   analysis::StructureStiffness k;
@@ -81,7 +82,7 @@ void PrepareOnce(const bench::FrameShape& shape, analysis::AugmentedSystem& s) {
 
 // Elimination (two sweeps), back substitution and rank count alone.
 void BM_Solve(benchmark::State& state) {
-  const bench::FrameShape shape = ShapeOf(state);
+  const support::FrameShape shape = ShapeOf(state);
   analysis::AugmentedSystem prepared;
   PrepareOnce(shape, prepared);
   support::ModelNameConsole console;

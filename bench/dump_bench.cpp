@@ -23,10 +23,10 @@
 #include "analysis/model/model_reader.h"
 #include "analysis/system/assembly.h"
 #include "bench_timing.h"
-#include "bench_workspace.h"
-#include "frame_model_text.h"
-#include "stiffness_rows.h"
+#include "support/bench_workspace.h"
 #include "support/fake_consoles.h"
+#include "support/frame_model_text.h"
+#include "support/stiffness_rows.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -56,26 +56,26 @@ struct Variant {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::FrameShape shape{12, 13, 14};
+  support::FrameShape shape{12, 13, 14};
   int runs = 5;
   if (argc >= 4) {
     shape = {std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
     if (argc >= 5) runs = std::max(1, std::atoi(argv[4]));
   }
-  const bench::Workspace workspace("dump-bench", bench::FrameModelText(shape));
+  const support::Workspace workspace("dump-bench", support::FrameModelText(shape));
 
   support::QuietConsole console;
   analysis::FrameModel model;
   analysis::DenseStructureStiffness k;
   {
     textio::TextFileTable files;
-    bench::OpenModelAndWorkFiles(files);
+    support::OpenModelAndWorkFiles(files);
     analysis::ReadModel(files, model);
     analysis::AssembleStructure(model, k, files, console);
     files.CloseAll();
   }
   const float n = analysis::UnknownCount(model);
-  const bench::StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
+  const support::StiffnessRows rows(k.GlobalStiffness, analysis::SizeOf(n).last);
   const int all = static_cast<int>(bench::AllowedCores().size());
   std::printf("%d nodes, n = %.0f, %zu stored entries\n", shape.Nodes(), static_cast<double>(n),
               rows.value.size());

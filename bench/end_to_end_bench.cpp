@@ -33,17 +33,17 @@
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "bench_timing.h"
-#include "bench_workspace.h"
-#include "frame_model_text.h"
-#include "prepared_system.h"
+#include "support/bench_workspace.h"
 #include "support/fake_consoles.h"
+#include "support/frame_model_text.h"
+#include "support/prepared_system.h"
 #include "textio/text_file.h"
 
 namespace {
 
-using bench::FrameShape;
 using bench::Median;
 using bench::Seconds;
+using support::FrameShape;
 
 struct Frame {
   int nodes;
@@ -61,8 +61,8 @@ const Frame kFrames[] = {{20, {1, 1, 4}},
                          {2730, {12, 13, 14}}};
 const FrameShape kSolverFrame{4, 4, 15};  // 400 nodes, n = 2,400
 
-using bench::kModelName;
-using bench::Workspace;
+using support::kModelName;
+using support::Workspace;
 
 struct Options {
   int runs = 3;
@@ -171,7 +171,7 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   const Workspace workspace("end-to-end", text);
   support::QuietConsole console;
   textio::TextFileTable files;
-  bench::OpenModelAndWorkFiles(files);
+  support::OpenModelAndWorkFiles(files);
   files.OpenOutput(analysis::kStiffnessDumpChannel, analysis::kStiffnessDumpFile);
   files.OpenOutput(analysis::kReportChannel, analysis::kReportFile);
   PhaseTimes t;
@@ -240,9 +240,9 @@ double SolveSeconds(const Options& o, const analysis::AugmentedSystem& prepared,
 void ReportSolver(const Options& o) {
   support::QuietConsole console;
   const double dense =
-      SolveSeconds(o, bench::PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
+      SolveSeconds(o, support::PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
                    [&](analysis::AugmentedSystem& s) { analysis::SolveDense(s, console); });
-  const analysis::AugmentedSystem profile = bench::PreparedSystem(kSolverFrame);
+  const analysis::AugmentedSystem profile = support::PreparedSystem(kSolverFrame);
   const int all = static_cast<int>(bench::AllowedCores().size());
   std::printf("  n = %d: dense %.3f s\n", 6 * kSolverFrame.Nodes(), dense);
   for (const int threads : {1, all}) {
@@ -263,14 +263,14 @@ int main(int argc, char** argv) {
     std::printf("whole program (%s):\n", SPFRAME_BINARY);
     for (const Frame& f : kFrames) {
       if (std::find(o.sizes.begin(), o.sizes.end(), f.nodes) == o.sizes.end()) continue;
-      ReportProgram(o, f, bench::FrameModelText(f.shape));
+      ReportProgram(o, f, support::FrameModelText(f.shape));
     }
   }
   if (o.phases) {
     std::printf("phases in process:\n");
     for (const Frame& f : kFrames) {
       if (std::find(o.sizes.begin(), o.sizes.end(), f.nodes) == o.sizes.end()) continue;
-      ReportPhases(o, f, bench::FrameModelText(f.shape));
+      ReportPhases(o, f, support::FrameModelText(f.shape));
     }
   }
   if (o.solver) {

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "frame_model_text.h"
+#include "support/frame_model_text.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: %s BAYS_X BAYS_Y STOREYS OUTPUT\n", argv[0]);
     return 2;
   }
-  bench::FrameShape shape;
+  support::FrameShape shape;
   shape.bays_x = std::atoi(argv[1]);
   shape.bays_y = std::atoi(argv[2]);
   shape.storeys = std::atoi(argv[3]);
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[4], std::ios::binary);
-  out << bench::FrameModelText(shape);
+  out << support::FrameModelText(shape);
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", argv[4]);
     return 1;

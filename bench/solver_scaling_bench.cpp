@@ -16,8 +16,8 @@
 
 #include "analysis/system/solver.h"
 #include "bench_timing.h"
-#include "prepared_system.h"
 #include "support/fake_consoles.h"
+#include "support/prepared_system.h"
 
 namespace {
 
@@ -44,12 +44,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s BAYS_X BAYS_Y STOREYS [RUNS] [THREADS,...]\n", argv[0]);
     return 2;
   }
-  const bench::FrameShape shape{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
+  const support::FrameShape shape{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])};
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
   const int all = static_cast<int>(bench::AllowedCores().size());
   const std::vector<int> counts =
       argc > 5 ? ThreadCounts(argv[5]) : std::vector<int>{1, 2, 4, 8, all};
-  const analysis::AugmentedSystem prepared = bench::PreparedSystem(shape);
+  const analysis::AugmentedSystem prepared = support::PreparedSystem(shape);
   std::printf("%d nodes, n = %d, medians of %d runs\n", shape.Nodes(), 6 * shape.Nodes(), runs);
   support::QuietConsole console;
   double single = 0;

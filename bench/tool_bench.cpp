@@ -13,7 +13,6 @@
 
 #include "analysis/main_procedure.h"
 #include "common/error_number.h"
-#include "frame_model_text.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/plot_render.h"
 #include "spframe_tool/plot_scene.h"
@@ -21,6 +20,7 @@
 #include "spframe_tool/statics.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -38,14 +38,15 @@ const FinishedRun& RunOf(int bays_x, int bays_y, int storeys) {
       std::to_string(bays_x) + "x" + std::to_string(bays_y) + "x" + std::to_string(storeys);
   auto found = runs.find(key);
   if (found != runs.end()) return found->second;
-  bench::FrameShape shape;
+  support::FrameShape shape;
   shape.bays_x = bays_x;
   shape.bays_y = bays_y;
   shape.storeys = storeys;
   FinishedRun run;
   const auto previous = std::filesystem::current_path();
   run.folder = std::make_unique<support::ScratchDirectory>("tool-bench-" + key);
-  std::ofstream(run.folder->Path() / "model.spf", std::ios::binary) << bench::FrameModelText(shape);
+  std::ofstream(run.folder->Path() / "model.spf", std::ios::binary)
+      << support::FrameModelText(shape);
   support::ModelNameConsole console;
   analysis::RunMainProcedure(console);
   run.model = (run.folder->Path() / "model.spf").string();

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "../bench/frame_model_text.h"
+#include "analysis/channels.h"
 #include "analysis/members/member_rotation.h"
 #include "analysis/members/member_stiffness.h"
 #include "analysis/model/model_reader.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/frame_model_text.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/number_text.h"
@@ -64,12 +65,12 @@ class AssemblyTest : public ::testing::Test {
 
   void ReadAndOpen(const std::string& text) {
     std::ofstream("model.spf", std::ios::binary) << text;
-    files_.OpenInput(1, "model.spf");
-    files_.ReadText(1);
+    files_.OpenInput(kModelChannel, "model.spf");
+    files_.ReadText(kModelChannel);
     ReadModel(files_, model_);
-    files_.OpenOutput(2, "fem.txt");
-    files_.OpenOutput(3, "femprt.txt");
-    files_.OpenOutput(5, "femrot.txt");
+    files_.OpenOutput(kStiffnessDumpChannel, "fem.txt");
+    files_.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
+    files_.OpenOutput(kRotationChannel, "femrot.txt");
   }
 
   // G of member m computed on its own, as the member loop does.
@@ -121,9 +122,9 @@ TYPED_TEST(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
 TYPED_TEST(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
   this->ReadAndOpen(kModel);
   AssembleStructure(this->model_, this->k_, this->files_, this->console_);
-  EXPECT_FALSE(this->files_.IsOpen(3));
-  EXPECT_FALSE(this->files_.IsOpen(5));
-  EXPECT_TRUE(this->files_.IsOpen(2));
+  EXPECT_FALSE(this->files_.IsOpen(kMemberStiffnessChannel));
+  EXPECT_FALSE(this->files_.IsOpen(kRotationChannel));
+  EXPECT_TRUE(this->files_.IsOpen(kStiffnessDumpChannel));
   for (const char* name : {"femprt.txt", "femrot.txt"}) {
     SCOPED_TRACE(name);
     const std::string text = support::FileBytes(name);
@@ -144,7 +145,7 @@ TYPED_TEST(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
 // Line a of "fem.txt" is GlobalStiffness(a, 1..n): the first subscript is fixed
 // along a line. The test fills a table without symmetry to tell the two apart.
 TYPED_TEST(AssemblyTest, DumpWritesOneRowPerLine) {
-  this->files_.OpenOutput(2, "fem.txt");
+  this->files_.OpenOutput(kStiffnessDumpChannel, "fem.txt");
   Fill(this->k_.GlobalStiffness, 12,
        [](int a, int b) { return a == b ? -1234.5 : 10.0 * a + b / 8.0; });
   DumpStiffness(this->k_, 12, this->files_, this->console_);
@@ -243,12 +244,12 @@ Assembled Assemble(const std::string& text, int threads) {
   {
     textio::TextFileTable files;
     std::ofstream("model.spf", std::ios::binary) << text;
-    files.OpenInput(1, "model.spf");
-    files.ReadText(1);
+    files.OpenInput(kModelChannel, "model.spf");
+    files.ReadText(kModelChannel);
     FrameModel model;
     ReadModel(files, model);
-    files.OpenOutput(3, "femprt.txt");
-    files.OpenOutput(5, "femrot.txt");
+    files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
+    files.OpenOutput(kRotationChannel, "femrot.txt");
     support::QuietConsole console;
     try {
       if (threads > 0) {
@@ -267,7 +268,7 @@ Assembled Assemble(const std::string& text, int threads) {
 }
 
 // `text` with member `member`'s record replaced by `record`.
-std::string WithMember(std::string text, const bench::FrameShape& shape, int member,
+std::string WithMember(std::string text, const support::FrameShape& shape, int member,
                        const std::string& record) {
   const std::size_t members = text.find("\r\n" + std::to_string(shape.Nodes()) + ",");
   const std::string start = "\r\n" + std::to_string(member) + ",";
@@ -283,8 +284,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // work files byte for byte, and a bad member raising the same error with the
 // same blocks written before it, wherever it stands in a run.
 TEST(AssemblyFormedAhead, MatchesTheMemberLoopInTurn) {
-  const bench::FrameShape shape{4, 4, 9};  // 250 nodes, 585 members
-  const std::string frame = bench::FrameModelText(shape);
+  const support::FrameShape shape{4, 4, 9};  // 250 nodes, 585 members
+  const std::string frame = support::FrameModelText(shape);
   struct Case {
     const char* name;
     int member;  // 0: the frame as generated

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "../bench/frame_model_text.h"
+#include "analysis/channels.h"
 #include "analysis/dump/dump_overlap.h"
 #include "analysis/dump/stiffness_dump.h"
 #include "analysis/main_procedure.h"
@@ -29,6 +29,7 @@
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
 #include "textio/text_file.h"
@@ -45,7 +46,7 @@ constexpr int kScale = 4;
 constexpr int kScale = 1;
 #endif
 
-constexpr int kChannel = 2;
+constexpr int kChannel = kStiffnessDumpChannel;
 constexpr char kDumpFile[] = "fem.txt";
 
 // A banded stiffness as compressed rows: `last` rows of up to 2 x kBand + 1
@@ -261,9 +262,9 @@ TEST(BackgroundDump, ClosingTheConsoleStopsTheDumpAtAWholeLine) {
 // load equations that are empty, and the preparation ends the run with its
 // message while the dump may still be writing.
 TEST(BackgroundDump, WholeRunsWriteTheSameBytesWithAndWithoutTheOverlap) {
-  const bench::FrameShape shape =
-      kScale > 1 ? bench::FrameShape{2, 2, 3} : bench::FrameShape{4, 4, 7};  // n = 1,200
-  const std::string frame = bench::FrameModelText(shape);
+  const support::FrameShape shape =
+      kScale > 1 ? support::FrameShape{2, 2, 3} : support::FrameShape{4, 4, 7};  // n = 1,200
+  const std::string frame = support::FrameModelText(shape);
   std::string hinged = frame;
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"1,200,20000,20000,30000,", "1,200,0,0,0,"},
@@ -310,9 +311,9 @@ class ClosingWhileDumping : public support::RecordingModelConsole {
 // The hook stops the dump's thread before it closes the files: "fem.txt" keeps
 // whole lines and gets its 1A after them, and every other file its 1A.
 TEST(BackgroundDump, ClosingTheWindowDuringTheDumpClosesEveryFileAfterIt) {
-  const bench::FrameShape shape =
-      kScale > 1 ? bench::FrameShape{3, 3, 6} : bench::FrameShape{6, 6, 10};  // n = 3,234
-  const std::string model = bench::FrameModelText(shape);
+  const support::FrameShape shape =
+      kScale > 1 ? support::FrameShape{3, 3, 6} : support::FrameShape{6, 6, 10};  // n = 3,234
+  const std::string model = support::FrameModelText(shape);
   AnalysisOptions serial;
   serial.overlap_from_cpus = INT_MAX;
   const std::string whole = support::RunWhole(model, serial).files[0];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/channels.h"
 #include "analysis/system/solver.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
@@ -30,7 +31,7 @@ class ReportRun {
  public:
   std::string Report(AugmentedSystem& s, RecordingConsole& console) {
     textio::TextFileTable files;
-    files.OpenOutput(4, "femkek.txt");
+    files.OpenOutput(analysis::kReportChannel, "femkek.txt");
     analysis::ReportDisplacements(s, files, console);
     files.CloseAll();
     return support::FileBytes(scratch_.Path() / "femkek.txt");

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/channels.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
@@ -185,10 +186,10 @@ TEST(ReportMemberForces, WritesTheSectionFromTheWorkFiles) {
                                          {18, 123.4}});
   textio::TextFileTable files;
   QuietConsole console;
-  files.OpenOutput(4, "femkek.txt");
+  files.OpenOutput(analysis::kReportChannel, "femkek.txt");
   analysis::ReportMemberForces(model, s, files, console);
-  EXPECT_TRUE(files.IsOpen(3));
-  EXPECT_TRUE(files.IsOpen(5));
+  EXPECT_TRUE(files.IsOpen(analysis::kMemberStiffnessChannel));
+  EXPECT_TRUE(files.IsOpen(analysis::kRotationChannel));
   files.CloseAll();
   EXPECT_EQ(support::FileBytes(cwd.Path() / "femkek.txt"),
             support::FileBytes(fixture / "femkek.txt"));
@@ -203,7 +204,7 @@ TEST(ReportMemberForces, ShortWorkFilesKeepTheBlocksWrittenBeforeTheFailure) {
   const AugmentedSystem s = Solution(5, {{1, 1.0}, {7, 1.0}});
   textio::TextFileTable files;
   QuietConsole console;
-  files.OpenOutput(4, "femkek.txt");
+  files.OpenOutput(analysis::kReportChannel, "femkek.txt");
   EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, files, console); }),
             common::ErrorNumber::ReadPastEnd);
   files.CloseAll();
@@ -218,7 +219,7 @@ TEST(ReportMemberForces, MissingWorkFileIsFileNotFound) {
   const AugmentedSystem s = Solution(5, {});
   textio::TextFileTable files;
   QuietConsole console;
-  files.OpenOutput(4, "femkek.txt");
+  files.OpenOutput(analysis::kReportChannel, "femkek.txt");
   EXPECT_EQ(Raised([&] { analysis::ReportMemberForces(model, s, files, console); }),
             common::ErrorNumber::FileNotFound);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/channels.h"
 #include "analysis/members/member_stiffness.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
@@ -177,10 +178,10 @@ TEST_F(WorkFileTest, BlocksHoldRowsOfTAndColumnsOfG) {
   }
   {
     textio::TextFileTable files;
-    files.OpenOutput(5, "rot.txt");
-    WriteMemberBlock(files, 5, 3, 1, t, true);
-    files.OpenOutput(3, "prt.txt");
-    WriteMemberBlock(files, 3, 1, 2, v, false);
+    files.OpenOutput(kRotationChannel, "rot.txt");
+    WriteMemberBlock(files, kRotationChannel, 3, 1, t, true);
+    files.OpenOutput(kMemberStiffnessChannel, "prt.txt");
+    WriteMemberBlock(files, kMemberStiffnessChannel, 1, 2, v, false);
     files.CloseAll();
   }
   const std::string zeros9 = " 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 , 0 ";

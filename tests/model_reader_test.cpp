@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/channels.h"
 #include "common/error_number.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
@@ -55,8 +56,8 @@ class ModelReaderTest : public ::testing::Test {
       out << text;
     }
     textio::TextFileTable files;
-    files.OpenInput(1, "model.spf");
-    ASSERT_EQ(files.ReadText(1), "SPF");
+    files.OpenInput(kModelChannel, "model.spf");
+    ASSERT_EQ(files.ReadText(kModelChannel), "SPF");
     ReadModel(files, model);
   }
   static std::string Join(const Lines& lines, const std::string& separator) {

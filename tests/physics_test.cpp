@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/channels.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
 #include "analysis/reports/displacement_report.h"
@@ -46,12 +47,12 @@ struct Analysis {
 void RunPhases(Analysis& a) {
   textio::TextFileTable files;
   support::QuietConsole console;
-  files.OpenInput(1, "model.spf");
-  ASSERT_EQ(files.ReadText(1), "SPF");
-  files.OpenOutput(2, "fem.txt");
-  files.OpenOutput(3, "femprt.txt");
-  files.OpenOutput(5, "femrot.txt");
-  files.OpenOutput(4, "femkek.txt");
+  files.OpenInput(analysis::kModelChannel, "model.spf");
+  ASSERT_EQ(files.ReadText(analysis::kModelChannel), "SPF");
+  files.OpenOutput(analysis::kStiffnessDumpChannel, "fem.txt");
+  files.OpenOutput(analysis::kMemberStiffnessChannel, "femprt.txt");
+  files.OpenOutput(analysis::kRotationChannel, "femrot.txt");
+  files.OpenOutput(analysis::kReportChannel, "femkek.txt");
   analysis::ReadModel(files, a.model);
   a.n = analysis::UnknownCount(a.model);
   a.size = static_cast<int>(a.n);
@@ -85,8 +86,8 @@ NodeSums SumEndForces(const Analysis& a) {
   NodeSums sums{std::vector<double>(static_cast<size_t>(a.size) + 1),
                 std::vector<double>(static_cast<size_t>(a.size) + 1)};
   textio::TextFileTable files;
-  files.OpenInput(3, "femprt.txt");
-  files.OpenInput(5, "femrot.txt");
+  files.OpenInput(analysis::kMemberStiffnessChannel, "femprt.txt");
+  files.OpenInput(analysis::kRotationChannel, "femrot.txt");
   analysis::MemberReadBack block;
   block.G.Create(12, 12);
   block.R.Create(12, 12);

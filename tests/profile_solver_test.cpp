@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/frame_model_text.h"
+#include "analysis/channels.h"
 #include "analysis/main_procedure.h"
 #include "analysis/model/model_reader.h"
 #include "analysis/reference/dense_solver.h"
@@ -24,6 +24,7 @@
 #include "analysis/system/system_preparation.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
 #include "textio/text_file.h"
@@ -344,15 +345,15 @@ TEST(ProfileSolver, ClosingTheConsoleStopsTheWorkers) {
 
 // Builds the system of a generated building through the phases, once with the
 // stiffness and system by profile and once dense.
-void PrepareBuilding(const bench::FrameShape& shape, bool dense, AugmentedSystem& s) {
+void PrepareBuilding(const support::FrameShape& shape, bool dense, AugmentedSystem& s) {
   support::ScratchDirectory scratch("profile-building");
-  std::ofstream("model.spf", std::ios::binary) << bench::FrameModelText(shape);
+  std::ofstream("model.spf", std::ios::binary) << support::FrameModelText(shape);
   textio::TextFileTable files;
   support::QuietConsole console;
-  files.OpenInput(1, "model.spf");
-  files.ReadText(1);
-  files.OpenOutput(3, "femprt.txt");
-  files.OpenOutput(5, "femrot.txt");
+  files.OpenInput(kModelChannel, "model.spf");
+  files.ReadText(kModelChannel);
+  files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
+  files.OpenOutput(kRotationChannel, "femrot.txt");
   FrameModel model;
   ReadModel(files, model);
   if (dense) {
@@ -368,8 +369,8 @@ void PrepareBuilding(const bench::FrameShape& shape, bool dense, AugmentedSystem
 }
 
 TEST(ProfileSolver, GeneratedBuildingsGiveTheDenseBits) {
-  const bench::FrameShape shapes[] = {{1, 1, 2}, {2, 3, 4}, {4, 4, 7}};  // up to n = 1,200
-  for (const bench::FrameShape& shape : shapes) {
+  const support::FrameShape shapes[] = {{1, 1, 2}, {2, 3, 4}, {4, 4, 7}};  // up to n = 1,200
+  for (const support::FrameShape& shape : shapes) {
     if (kScale > 1 && shape.Nodes() > 100) continue;
     SCOPED_TRACE(std::to_string(shape.Nodes()) + " nodes");
     AugmentedSystem dense, profile;
@@ -382,9 +383,9 @@ TEST(ProfileSolver, GeneratedBuildingsGiveTheDenseBits) {
 // Whole runs on generated buildings, some of them broken: every output byte, the
 // screen and the message boxes as in the dense form.
 TEST(ProfileSolver, WholeRunsWriteTheDenseBytes) {
-  const bench::FrameShape shapes[] = {{1, 1, 1}, {2, 1, 3}, {3, 2, 4}};
+  const support::FrameShape shapes[] = {{1, 1, 1}, {2, 1, 3}, {3, 2, 4}};
   std::vector<std::string> models;
-  for (const bench::FrameShape& shape : shapes) models.push_back(bench::FrameModelText(shape));
+  for (const support::FrameShape& shape : shapes) models.push_back(support::FrameModelText(shape));
   // No supports: the loads act where nothing resists them.
   std::string loose = models[0];
   for (std::size_t at; (at = loose.find(",1,1,1,1,1,1\r\n")) != std::string::npos;) {

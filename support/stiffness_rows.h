@@ -9,7 +9,7 @@
 #include "analysis/dump/stiffness_dump.h"
 #include "analysis/system/assembly.h"
 
-namespace bench {
+namespace support {
 
 // The assembled stiffness as compressed rows, taken from the dense table.
 struct StiffnessRows {
@@ -32,4 +32,4 @@ struct StiffnessRows {
   }
 };
 
-}  // namespace bench
+}  // namespace support

@@ -9,12 +9,12 @@
 #include "analysis/system/assembly.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/system_preparation.h"
-#include "bench_workspace.h"
-#include "frame_model_text.h"
+#include "support/bench_workspace.h"
 #include "support/fake_consoles.h"
+#include "support/frame_model_text.h"
 #include "textio/text_file.h"
 
-namespace bench {
+namespace support {
 
 // K is the stiffness form: the program's sparse one or the dense reference.
 template <class K = analysis::StructureStiffness>
@@ -32,4 +32,4 @@ analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
   return s;
 }
 
-}  // namespace bench
+}  // namespace support

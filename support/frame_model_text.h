@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace bench {
+namespace support {
 
 struct FrameShape {
   int bays_x = 1;
@@ -116,4 +116,4 @@ inline std::string FrameModelText(const FrameShape& shape) {
   return out;
 }
 
-}  // namespace bench
+}  // namespace support

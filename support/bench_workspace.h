@@ -11,7 +11,7 @@
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
-namespace bench {
+namespace support {
 
 inline constexpr char kModelName[] = "model.spf";
 
@@ -32,4 +32,4 @@ inline void OpenModelAndWorkFiles(textio::TextFileTable& files) {
   files.OpenOutput(analysis::kRotationChannel, analysis::kRotationFile);
 }
 
-}  // namespace bench
+}  // namespace support
