@@ -25,8 +25,10 @@ struct Arguments {
   std::string Value(const std::string& option, const std::string& fallback = "") const;
 };
 
-// Parses argv after the subcommand: "--name value", "--name=value", "-o value";
-// "--" ends the options. UsageError for an unknown option or a missing value.
+// Parses argv after the subcommand (with CLI11): "--name value", "--name=value",
+// "-o value", "-ovalue"; a value given twice keeps the last; "--" ends the
+// options. UsageError "unknown option X" for an option the table does not know
+// or a flag given a value, "option X needs a value" for a missing value.
 Arguments ParseArguments(const std::vector<std::string>& args, const OptionTable& known);
 
 }  // namespace tool
