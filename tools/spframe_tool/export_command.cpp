@@ -1,7 +1,8 @@
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "spframe_tool/command_line.h"
@@ -13,6 +14,8 @@
 
 namespace tool {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 const char* const kDisplacementKeys[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
 
@@ -26,22 +29,18 @@ std::string CsvText(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string JsonText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
+// A number as JSON: a whole number in its shortest text (4, 1e+15 stays a
+// double) as an integer, anything else as the double of that text, so that the
+// document and the CSV tables give the same value.
+Json Number(double value) {
+  const std::string text = ShortNumber(value);
+  if (text.find_first_not_of("-0123456789") == text.npos && text != "-0") {
+    return Json(std::stoll(text));
   }
-  return out + "\"";
+  return Json(std::stod(text));
 }
+
+Json Number(float value) { return Number(std::stod(ShortNumber(value))); }
 
 double Length(const analysis::FrameModel& model, std::int32_t m) {
   const auto a = NodePosition(model, model.member.first_node(m));
@@ -54,10 +53,18 @@ double Length(const analysis::FrameModel& model, std::int32_t m) {
 // of objects with the given keys.
 struct Table {
   std::string name;
-  std::vector<std::string> headers;            // CSV headers with units
-  std::vector<std::string> keys;               // JSON keys
-  std::vector<std::vector<std::string>> rows;  // cells as JSON values ("null", quoted text)
+  std::vector<std::string> headers;     // CSV headers with units
+  std::vector<std::string> keys;        // JSON keys
+  std::vector<std::vector<Json>> rows;  // numbers, text, or null for a free value
 };
+
+// The six values of a row, null where `present` is false.
+template <class Values>
+void AddSix(std::vector<Json>& row, const Values& values, const std::array<bool, 6>& present) {
+  for (std::size_t k = 0; k < 6; ++k) row.push_back(present[k] ? Number(values[k]) : Json());
+}
+
+constexpr std::array<bool, 6> kAllSix = {true, true, true, true, true, true};
 
 std::vector<Table> Tables(const RunResults& run) {
   const analysis::FrameModel& model = run.model;
@@ -65,8 +72,8 @@ std::vector<Table> Tables(const RunResults& run) {
   Table& nodes = tables[0];
   nodes = {"nodes", {"node", "x [m]", "y [m]", "z [m]"}, {"node", "x", "y", "z"}, {}};
   for (std::int32_t n = 1; n <= model.node.x.Bound(); ++n) {
-    nodes.rows.push_back({std::to_string(n), ShortNumber(model.node.x(n)),
-                          ShortNumber(model.node.y(n)), ShortNumber(model.node.z(n))});
+    nodes.rows.push_back(
+        {Json(n), Number(model.node.x(n)), Number(model.node.y(n)), Number(model.node.z(n))});
   }
   Table& members = tables[1];
   members = {
@@ -76,10 +83,9 @@ std::vector<Table> Tables(const RunResults& run) {
       {}};
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
     members.rows.push_back(
-        {std::to_string(m), ShortNumber(model.member.first_node(m)),
-         ShortNumber(model.member.second_node(m)), JsonText(ToUtf8(model.member.release_code(m))),
-         ShortNumber(model.member.section_number(m)), ShortNumber(model.member.rotation_angle(m)),
-         ShortNumber(Length(model, m))});
+        {Json(m), Number(model.member.first_node(m)), Number(model.member.second_node(m)),
+         Json(ToUtf8(model.member.release_code(m))), Number(model.member.section_number(m)),
+         Number(model.member.rotation_angle(m)), Number(Length(model, m))});
   }
   Table& displacements = tables[2];
   displacements = {"displacements",
@@ -87,11 +93,8 @@ std::vector<Table> Tables(const RunResults& run) {
                    {"node", "ux", "uy", "uz", "rx", "ry", "rz"},
                    {}};
   for (std::size_t n = 0; n < run.report.displacement.size(); ++n) {
-    std::vector<std::string> row = {std::to_string(n + 1)};
-    for (std::size_t k = 0; k < 6; ++k) {
-      row.push_back(run.report.reported[n][k] ? ShortNumber(run.report.displacement[n][k])
-                                              : "null");
-    }
+    std::vector<Json> row = {Json(n + 1)};
+    AddSix(row, run.report.displacement[n], run.report.reported[n]);
     displacements.rows.push_back(row);
   }
   Table& forces = tables[3];
@@ -103,9 +106,9 @@ std::vector<Table> Tables(const RunResults& run) {
   for (std::size_t m = 0; m < run.report.members.size(); ++m) {
     const ReportMember& member = run.report.members[m];
     for (int end = 0; end < 2; ++end) {
-      std::vector<std::string> row = {std::to_string(m + 1), end == 0 ? "\"i\"" : "\"j\"",
-                                      ShortNumber(end == 0 ? member.node_i : member.node_j)};
-      for (double v : member.end[static_cast<std::size_t>(end)]) row.push_back(ShortNumber(v));
+      std::vector<Json> row = {Json(m + 1), Json(end == 0 ? "i" : "j"),
+                               Number(end == 0 ? member.node_i : member.node_j)};
+      AddSix(row, member.end[static_cast<std::size_t>(end)], kAllSix);
       forces.rows.push_back(row);
     }
   }
@@ -115,20 +118,20 @@ std::vector<Table> Tables(const RunResults& run) {
                {"node", "Fx", "Fy", "Fz", "Mx", "My", "Mz"},
                {}};
   for (const Reaction& r : run.statics.reactions) {
-    std::vector<std::string> row = {std::to_string(r.node)};
-    for (std::size_t k = 0; k < 6; ++k) {
-      row.push_back(r.restrained[k] ? ShortNumber(r.value[k]) : "null");
-    }
+    std::vector<Json> row = {Json(r.node)};
+    AddSix(row, r.value, r.restrained);
     reactions.rows.push_back(row);
   }
   return tables;
 }
 
-// A JSON cell as CSV: text unquoted, null empty.
-std::string CsvCell(const std::string& json) {
-  if (json == "null") return "";
-  if (json.size() >= 2 && json.front() == '"') return CsvText(json.substr(1, json.size() - 2));
-  return json;
+// A cell as CSV: text quoted where it must be, null empty, numbers in their
+// shortest text.
+std::string CsvCell(const Json& cell) {
+  if (cell.is_null()) return "";
+  if (cell.is_string()) return CsvText(cell.get<std::string>());
+  if (cell.is_number_integer()) return std::to_string(cell.get<std::int64_t>());
+  return ShortNumber(cell.get<double>());
 }
 
 std::string Csv(const Table& t) {
@@ -142,33 +145,36 @@ std::string Csv(const Table& t) {
   return out.str();
 }
 
-std::string Json(const RunResults& run, const std::vector<Table>& tables) {
-  std::ostringstream out;
-  out << "{\n  \"model\": " << JsonText(run.files.model)
-      << ",\n  \"report\": " << JsonText(run.files.report)
-      << ",\n  \"units\": {\"length\": \"m\", \"displacement\": "
-      << "\"cm\", \"rotation\": \"rad\", \"force\": \"t\", \"moment\": \"t m\"}";
+// The document: the files, the units, every table as an array of objects, the
+// free unknowns and the equilibrium residuals. Bytes that are not UTF-8 (a
+// file name) are replaced, so the document always parses.
+std::string JsonDocument(const RunResults& run, const std::vector<Table>& tables) {
+  Json root;
+  root["model"] = run.files.model;
+  root["report"] = run.files.report;
+  root["units"] = {{"length", "m"},
+                   {"displacement", "cm"},
+                   {"rotation", "rad"},
+                   {"force", "t"},
+                   {"moment", "t m"}};
   for (const Table& t : tables) {
-    out << ",\n  " << JsonText(t.name) << ": [";
-    for (std::size_t r = 0; r < t.rows.size(); ++r) {
-      out << (r ? ",\n    {" : "\n    {");
-      for (std::size_t c = 0; c < t.keys.size(); ++c) {
-        out << (c ? ", " : "") << JsonText(t.keys[c]) << ": " << t.rows[r][c];
-      }
-      out << "}";
+    Json rows = Json::array();
+    for (const auto& cells : t.rows) {
+      Json row = Json::object();
+      for (std::size_t c = 0; c < t.keys.size(); ++c) row[t.keys[c]] = cells[c];
+      rows.push_back(std::move(row));
     }
-    out << "\n  ]";
+    root[t.name] = std::move(rows);
   }
-  out << ",\n  \"free_unknowns\": [";
-  for (std::size_t f = 0; f < run.statics.free.size(); ++f) {
-    const FreeUnknown& u = run.statics.free[f];
-    out << (f ? ", " : "") << "{\"node\": " << u.node
-        << ", \"direction\": " << JsonText(kDisplacementKeys[u.direction]) << "}";
+  Json free = Json::array();
+  for (const FreeUnknown& u : run.statics.free) {
+    free.push_back({{"node", u.node}, {"direction", kDisplacementKeys[u.direction]}});
   }
+  root["free_unknowns"] = std::move(free);
   const Equilibrium& e = run.statics.equilibrium;
-  out << "],\n  \"equilibrium\": {\"relative_force_residual\": " << ShortNumber(e.relative_force)
-      << ", \"relative_moment_residual\": " << ShortNumber(e.relative_moment) << "}\n}\n";
-  return out.str();
+  root["equilibrium"] = {{"relative_force_residual", Number(e.relative_force)},
+                         {"relative_moment_residual", Number(e.relative_moment)}};
+  return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -187,9 +193,9 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
   if (a.Has("--json")) {
     const std::string path = a.Value("--output", "-");
     if (path == "-") {
-      out << Json(run, tables);
+      out << JsonDocument(run, tables);
     } else {
-      WriteNewFile(path, Json(run, tables), force);
+      WriteNewFile(path, JsonDocument(run, tables), force);
       err << "wrote " << path << "\n";
     }
     return kExitSuccess;
