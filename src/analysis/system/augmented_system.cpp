@@ -62,12 +62,20 @@ void AugmentedSystem::CreateSize(float n) {
 }
 
 AugmentedSystem::AugmentedSystem(const AugmentedSystem& other)
-    : size_(other.size_), bound_(other.bound_), dense_(other.dense_) {
+    : size_(other.size_),
+      bound_(other.bound_),
+      dense_(other.dense_),
+      case_count_(other.case_count_),
+      case_storage_(other.case_storage_) {
   rows_.resize(other.rows_.size());
   for (std::size_t e = 0; e < rows_.size(); ++e) {
     const ProfileRow& from = other.rows_[e];
     ProfileRow& to = rows_[e];
     to.rhs = from.rhs;
+    if (from.case_rhs != nullptr) {
+      to.case_count = from.case_count;
+      to.case_rhs = case_storage_.data() + (from.case_rhs - other.case_storage_.data());
+    }
     if (from.values == nullptr) continue;
     to.first = from.first;
     to.last = from.first - 1;
@@ -86,6 +94,8 @@ void AugmentedSystem::Swap(AugmentedSystem& other) {
   std::swap(rows_, other.rows_);
   std::swap(booking_, other.booking_);
   std::swap(arena_, other.arena_);
+  std::swap(case_count_, other.case_count_);
+  std::swap(case_storage_, other.case_storage_);
 }
 
 void AugmentedSystem::CreateDense(float n) {
@@ -160,6 +170,22 @@ double& AugmentedSystem::Cell(std::int32_t u, std::int32_t e) {
   if (u == size_.rhs) return row.rhs;
   WidenRow(row, u, u);
   return row.Cell(u);
+}
+
+void AugmentedSystem::AddCaseColumns(std::int32_t count) {
+  const auto rows = static_cast<std::size_t>(bound_) + 1;
+  case_count_ = count;
+  case_storage_.assign(rows * static_cast<std::size_t>(count), 0.0);
+  if (Dense()) return;
+  for (std::size_t e = 0; e < rows_.size(); ++e) {
+    rows_[e].case_count = count;
+    rows_[e].case_rhs = case_storage_.data() + e * static_cast<std::size_t>(count);
+  }
+}
+
+double& AugmentedSystem::CaseCell(std::int32_t c, std::int32_t e) {
+  if (Dense()) return case_storage_[static_cast<std::size_t>(e) * case_count_ + c];
+  return Row(e).case_rhs[c];
 }
 
 UnknownRange AugmentedSystem::Extent(std::int32_t e) const {

@@ -30,8 +30,12 @@ struct alignas(64) ProfileRow {
   std::int32_t first = 1;
   std::int32_t last = 0;  // last < first: no coefficient stored
   std::int32_t capacity_last = 0;
+  std::int32_t case_count = 0;  // right-hand sides of load cases beside rhs
   double rhs = 0.0;
   std::unique_ptr<double[]> own;  // the storage of a row moved out of the arena
+  // The row's case_count case right-hand sides, in the system's case storage;
+  // they travel with the row through exchanges as rhs does.
+  double* case_rhs = nullptr;
 
   double At(std::int32_t i) const { return i >= first && i <= last ? values[i - first] : 0.0; }
   // Unchecked: i must lie in first..capacity_last.
@@ -88,6 +92,17 @@ class AugmentedSystem {
   // S(n + 1, e): the right-hand side, after the solver the solution for unknown e.
   double Solution(std::int32_t e) const { return (*this)(size_.rhs, e); }
 
+  // Load cases: `count` further right-hand sides beside S(n + 1, e), all zero,
+  // that the case solver (system/case_solver.h) reduces with the same
+  // operations as S(n + 1, e); the single-case solver leaves them alone.
+  void AddCaseColumns(std::int32_t count);
+  std::int32_t CaseCount() const { return case_count_; }
+  // Right-hand side c = 0..CaseCount() - 1 of equation e = 1..n (unchecked).
+  double& CaseCell(std::int32_t c, std::int32_t e);
+  double CaseValue(std::int32_t c, std::int32_t e) const {
+    return const_cast<AugmentedSystem&>(*this).CaseCell(c, e);
+  }
+
   // The unknowns 1..n that equation e may hold non-zero: [first, last], empty
   // when last < first.
   UnknownRange Extent(std::int32_t e) const;
@@ -109,6 +124,10 @@ class AugmentedSystem {
   std::vector<ProfileRow> rows_;
   common::MemoryBooking booking_;  // the arena's, so that one too large is error 7
   common::ZeroedEntries<double> arena_;
+  // The case right-hand sides: equation e's start at e x case_count_ (dense
+  // form; the profile form's rows point into it and carry their part along).
+  std::int32_t case_count_ = 0;
+  std::vector<double> case_storage_;
 };
 
 // Makes row's storage hold unknowns lo..hi (and what it holds already), moving it

@@ -106,6 +106,8 @@ class ProfileSweeps {
       arrived.Cell(i) = -arrived.Cell(i);
     }
     arrived.rhs = -arrived.rhs;
+    for (std::int32_t c = 0; c < arrived.case_count; ++c)
+      arrived.case_rhs[c] = -arrived.case_rhs[c];
     reach_ = ReachOfUnknowns(s_);
   }
 
@@ -148,12 +150,22 @@ void BackSubstitute(AugmentedSystem& s, console::ConsoleWindow& console) {
       row.Cell(i) = common::StoreDouble(static_cast<long double>(row.Cell(i)) * scale);
     }
     row.rhs = common::StoreDouble(static_cast<long double>(row.rhs) * scale);
+    // A case's overflow is that case's alone: it stays an infinity or a NaN,
+    // which the case solver looks for afterwards.
+    for (std::int32_t c = 0; c < row.case_count; ++c) {
+      row.case_rhs[c] = static_cast<double>(static_cast<long double>(row.case_rhs[c]) * scale);
+    }
     const long double value = static_cast<long double>(row.rhs);
     for (std::int32_t j = k - 1; j >= from[static_cast<std::size_t>(k)]; --j) {
       ProfileRow& above = s.Row(j);
       if (k < above.first || k > above.last) continue;
       above.rhs = common::StoreDouble(static_cast<long double>(above.rhs) -
                                       static_cast<long double>(above.Cell(k)) * value);
+      for (std::int32_t c = 0; c < above.case_count; ++c) {
+        above.case_rhs[c] = static_cast<double>(static_cast<long double>(above.case_rhs[c]) -
+                                                static_cast<long double>(above.Cell(k)) *
+                                                    static_cast<long double>(row.case_rhs[c]));
+      }
       above.Cell(k) = 0.0;
     }
   }

@@ -74,6 +74,10 @@ bool UpdateRowValues(ProfileRow& row, const ProfileRow& pivot_row, std::int32_t 
   for (; i < count; ++i) update(i);
   row.rhs = static_cast<double>(static_cast<long double>(row.rhs) -
                                 factor * static_cast<long double>(pivot_row.rhs));
+  for (std::int32_t c = 0; c < row.case_count; ++c) {
+    row.case_rhs[c] = static_cast<double>(static_cast<long double>(row.case_rhs[c]) -
+                                          factor * static_cast<long double>(pivot_row.case_rhs[c]));
+  }
   return true;
 }
 
