@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -190,6 +190,19 @@ TEST_F(StreamFixture, LoneLeadByteAtTheCloseIsMarked) {
   EXPECT_EQ(Output(), "a?\n");
 }
 
+// Waits until thread `id` of this process waits in poll (the kernel's record of
+// the call it is blocked in), that is: until the console's ReadLine is under way.
+void WaitUntilPolling(pid_t id) {
+  const std::string where = "/proc/self/task/" + std::to_string(id) + "/syscall";
+  for (;;) {
+    std::ifstream call(where);
+    long number = -1;
+    call >> number;
+    if (number == 7 || number == 271) return;  // poll, ppoll (x86-64)
+    std::this_thread::yield();
+  }
+}
+
 // SIGINT, SIGTERM and SIGHUP end the run instead of killing the process: seen at
 // the next message check of the analysis, and by a ReadLine that waits on an input
 // that stays open and silent, whether the signal came just before the wait or
@@ -214,8 +227,8 @@ TEST(StreamConsoleSignals, EndTheRunAtAMessageCheckAndInAWaitingRead) {
     }
     {
       StreamConsole console(in, out);
-      std::thread later([signal] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::thread later([signal, reader = gettid()] {
+        WaitUntilPolling(reader);
         std::raise(signal);
       });
       EXPECT_THROW(console.ReadLine(), common::EndOfRun);

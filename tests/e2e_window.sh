@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real window under a virtual X server, driven by synthetic keys.
-#   e2e_window.sh BINARY DATA_DIR
+#   e2e_window.sh BINARY DATA_DIR RUN_HOLD_LIBRARY
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xdpyinfo, or
 # fewer than four CPUs).
 #
@@ -17,12 +17,19 @@
 #    what the screen in the frame needs where 648 x 459 is larger in either
 #    direction.
 # 5. The window is closed during the analysis of a 2,730-node model (made by
-#    frame_model_gen, when it has been built): the run ends before the report
-#    with status 0 and every file closed.
+#    frame_model_gen, when it has been built) while the run is held at its first
+#    write into fem.txt (the preloaded run_hold library): the run ends before the
+#    report with status 0 and every file closed.
+#
+# Every wait is for a condition (a window, a file, a held run); the only bound is
+# a safety far beyond any slowness, which turns a hang into a failure.
 
 set -u
 binary=$1
 data=$2/conformance
+run_hold=${3:-}
+# Looks at a condition every 0.05 s, at most this many times (10 minutes).
+patience=12000
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -51,7 +58,7 @@ start_server() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>"$scratch/xvfb.$1.log" &
   server_pid=$!
   pids+=("$server_pid")
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     [ -s "$fd_file" ] && break
     sleep 0.05
   done
@@ -59,7 +66,7 @@ start_server() {
   export DISPLAY=:$(head -n1 "$fd_file")
   # On a loaded machine the display number can come before the server takes
   # connections; a client started too early aborts in Qt's xcb plugin.
-  for _ in $(seq 200); do
+  for _ in $(seq "$patience"); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -68,24 +75,22 @@ start_server() {
 }
 
 # Starts the program in a new scratch folder $2 holding the model of case $1; sets
-# run and program_pid.
+# run and program_pid. Further arguments are settings for env.
 start_program() {
   run=$scratch/runs/$2
   mkdir -p "$run"
   cp "$data/$1/model.spf" "$run/"
-  (cd "$run" && env -u QT_QPA_PLATFORM "$binary" </dev/null >"$run/stdout" 2>"$run/stderr"
+  (cd "$run" && env -u QT_QPA_PLATFORM "${@:3}" "$binary" </dev/null >"$run/stdout" 2>"$run/stderr" 3>&- 4>&-
    echo $? >"$run/status") &
   program_pid=$!
   pids+=("$program_pid")
 }
 
-# Prints the id of the first window whose name is exactly $1, looking $2 times
-# (1200 unless told: 60 s, as a window can take many seconds to come up on a
-# small, busy machine). The names are compared here, since xdotool's search
-# misses non-Latin names.
+# Prints the id of the first window whose name is exactly $1. The names are
+# compared here, since xdotool's search misses non-Latin names.
 window_named() {
   local id
-  for _ in $(seq "${2:-1200}"); do
+  for _ in $(seq "$patience"); do
     for id in $(xdotool search --name . 2>/dev/null); do
       [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
     done
@@ -99,11 +104,11 @@ type_into() {
 }
 
 wait_for_end() {
-  for _ in $(seq 400); do
+  for _ in $(seq "$patience"); do
     [ -f "$run/status" ] && return 0
     sleep 0.05
   done
-  fail "the program did not end within 20 s"
+  fail "the program did not end within 10 minutes"
 }
 
 check_closed_files() {
@@ -244,14 +249,14 @@ if command -v openbox >/dev/null && command -v xprop >/dev/null && command -v xw
       openbox >/dev/null 2>&1 &
     fi
     pids+=("$!")
-    for _ in $(seq 400); do
+    for _ in $(seq "$patience"); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.05
     done
     start_program tiny-portal "framed-$theme"
     main=$(window_named QUOLMAR) || fail "no window QUOLMAR under openbox ($theme frame)"
     want=
-    for _ in $(seq 400); do
+    for _ in $(seq "$patience"); do
       read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
       if [ -n "${b:-}" ]; then
         want="22 22 $(expected_outer "$l" "$r" "$t" "$b")"
@@ -273,18 +278,25 @@ else
 fi
 
 generator=$(dirname "$binary")/bench/frame_model_gen
-if [ ! -x "$generator" ]; then
-  echo "skipped: closing during the analysis (frame_model_gen has not been built)"
+if [ ! -x "$generator" ] || [ ! -f "$run_hold" ]; then
+  echo "skipped: closing during the analysis (frame_model_gen or run_hold has not been built)"
   exit 0
 fi
 data=$scratch/models
 mkdir -p "$data/long"
 "$generator" 12 13 14 "$data/long/model.spf" >/dev/null || fail "frame_model_gen failed"
 start_server four
-start_program long closed-in-analysis
+mkfifo "$scratch/hold.reached" "$scratch/hold.release"
+exec 3<>"$scratch/hold.reached" 4<>"$scratch/hold.release"
+start_program long closed-in-analysis LD_PRELOAD="$run_hold" SPFRAME_HOLD_FILE=fem.txt \
+  SPFRAME_HOLD_REACHED="$scratch/hold.reached" SPFRAME_HOLD_RELEASE="$scratch/hold.release" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
 type_into "$main" model.spf
-sleep 0.15
+# The run waits in its first write into fem.txt; it goes on once it has seen the close.
+until read -r -t 1 -u 3 _; do
+  [ -f "$run/status" ] && fail "the run ended before its stiffness dump began"
+done
 close_window "$main" || fail "the close message was not sent"
 wait_for_end
 check_closed_files

@@ -6,7 +6,7 @@
 # folder must hold afterwards with its final bytes. Any file the row does not name
 # must not exist.
 #
-# Usage: fault_table.sh PROGRAM MODEL_GEN SOURCE_DIR SANITIZED(0|1)
+# Usage: fault_table.sh PROGRAM MODEL_GEN SOURCE_DIR SANITIZED(0|1) RUN_HOLD_LIBRARY
 #
 # File expectations, one word each (name=what):
 #   1A        exactly the one byte 1A: created, nothing written, closed
@@ -18,7 +18,7 @@
 #   symlink   still a symbolic link, its target still absent
 #   dir fifo  still a folder / a FIFO
 set -u
-program=$1 model_gen=$2 source=$3 sanitized=$4
+program=$1 model_gen=$2 source=$3 sanitized=$4 run_hold=$5
 portal=$source/examples/portal.spf
 expected=$source/examples/portal-out
 cannot=$(printf '\xe8\xa7\xa3\xe3\x81\x91\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93')  # 解けません (UTF-8 on the stream)
@@ -113,8 +113,8 @@ row "standard output is /dev/full: a complete run, the console's writes fail" - 
   portal '"$program" <typed.txt >/dev/full'
 row "standard output is a pipe whose reader has gone: a complete run" - 0 \
   "m.spf=model fem.txt=expected femprt.txt=expected femrot.txt=expected femkek.txt=expected" \
-  portal '{ sleep 0.2; "$program" <typed.txt; echo $? >.piped; } | true
-   while [ ! -s .piped ]; do sleep 0.05; done; s=$(cat .piped); rm -f .piped; (exit "$s")'
+  portal 'mkfifo pipe; exec 5<>pipe 6>pipe 5<&-; rm -f pipe
+   "$program" <typed.txt >&6; s=$?; exec 6>&-; (exit $s)'
 row "fem.txt planted as a symbolic link: nothing is created or followed" cannot 0 \
   "m.spf=model fem.txt=symlink" \
   'portal; ln -s elsewhere.txt fem.txt' "$run"
@@ -125,35 +125,55 @@ row "femprt.txt planted as a folder" cannot 0 "m.spf=model fem.txt=1A femprt.txt
   'portal; mkdir femprt.txt' "$run"
 row "femrot.txt planted as a FIFO: refused without waiting for a reader" cannot 0 \
   "m.spf=model fem.txt=1A femprt.txt=1A femrot.txt=fifo" \
-  'portal; mkfifo femrot.txt' "timeout 20 $run"
+  'portal; mkfifo femrot.txt' "timeout 120 $run"
 row "the model is a folder" cannot 0 "m.spf=dir" 'mkdir m.spf' "$run"
 row "the model is a FIFO: refused without waiting for a writer" cannot 0 "m.spf=fifo" \
-  'mkfifo m.spf' "timeout 20 $run"
-row "the model is /dev/zero" cannot 0 "" 'printf "/dev/zero\n" >typed.txt' "timeout 20 $run"
+  'mkfifo m.spf' "timeout 120 $run"
+row "the model is /dev/zero" cannot 0 "" 'printf "/dev/zero\n" >typed.txt' "timeout 120 $run"
 row "a second run in the same folder: the first run's files stay as they are" cannot 0 \
   "m.spf=model fem.txt=expected femprt.txt=expected femrot.txt=expected femkek.txt=expected" \
   'portal; "$program" <typed.txt >/dev/null' "$run"
 row "SIGTERM while the prompt waits: status 0, nothing created" none 0 "m.spf=model" \
   'portal; mkfifo typed.fifo' \
   'exec 3<>typed.fifo; "$program" <typed.fifo >out.txt & pid=$!
-   for i in $(seq 1 200); do grep -q "? " out.txt && break; sleep 0.05; done
+   until grep -q "? " out.txt; do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
    kill -TERM $pid; wait $pid; s=$?; exec 3>&-; rm -f typed.fifo; (exit $s)'
-# The signal is sent once the stiffness dump has begun; the solver's long
-# elimination follows it. A shell starts background jobs with SIGINT ignored, so the
-# program is started with the three signals at their defaults, as from a terminal.
-signal_during_run='env --default-signal=INT,TERM,HUP "$program" <typed.txt >out.txt & pid=$!
-   for i in $(seq 1 2000); do [ -s fem.txt ] && break; sleep 0.01; done
-   kill -$signal $pid; wait $pid'
+# The signal is sent while the run is held at its first write into fem.txt (the
+# preloaded run_hold library): the stiffness dump has begun, and the run can
+# neither end nor reach the report before the program has seen the signal, which
+# then stops the dump and lets the held write go on. A shell starts background
+# jobs with SIGINT ignored, so the program is started with the three signals at
+# their defaults, as from a terminal.
+#   held_run ENV_OPTIONS  starts the program held, sets pid, and returns once the
+#                         run waits (or has ended without reaching the hold)
+#   release_hold          lets a held run go on by itself
+held_run() {
+  mkfifo hold.reached hold.release
+  exec 3<>hold.reached 4<>hold.release
+  # The sanitizers' runtime wants to be the first library; here the hold comes first.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=$run_hold \
+    SPFRAME_HOLD_FILE=fem.txt SPFRAME_HOLD_REACHED=$PWD/hold.reached \
+    SPFRAME_HOLD_RELEASE=$PWD/hold.release env "$@" "$program" <typed.txt >out.txt 3>&- 4>&- &
+  pid=$!
+  local line
+  until read -r -t 1 -u 3 line; do kill -0 $pid 2>/dev/null || break; done
+}
+release_hold() { echo go >&4; }
+end_held_run() {  # waits for the program; its status becomes the run's status
+  wait $pid
+  local s=$?
+  exec 3>&- 4>&-
+  rm -f hold.reached hold.release
+  return $s
+}
 for signal in TERM INT HUP; do
   row "SIG$signal during a long run: status 0, every file closed with its 1A" none 0 \
     "m.spf=model fem.txt=ends1A femprt.txt=ends1A femrot.txt=ends1A femkek.txt=1A" \
-    big_frame "$signal_during_run"
+    big_frame "held_run --default-signal=INT,TERM,HUP; kill -$signal \$pid; end_held_run"
 done
 row "SIGHUP ignored at the start (as under nohup) stays ignored: the run completes" none 0 \
   "m.spf=model fem.txt=ends1A femprt.txt=ends1A femrot.txt=ends1A femkek.txt=ends1A" \
-  big_frame 'env --ignore-signal=HUP "$program" <typed.txt >out.txt & pid=$!
-   for i in $(seq 1 2000); do [ -s fem.txt ] && break; sleep 0.01; done
-   kill -HUP $pid; wait $pid'
+  big_frame 'held_run --ignore-signal=HUP; kill -HUP $pid; release_hold; end_held_run'
 
 # A full disk: a 64 KiB memory file system in a private mount namespace, which an
 # unprivileged user can make where user namespaces are allowed. The model takes 24

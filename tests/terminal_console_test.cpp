@@ -155,9 +155,10 @@ class TmuxSession {
     return child.empty() ? -1 : std::stoi(child);
   }
 
-  // Polls until the condition holds; false after the timeout.
+  // Polls until the condition holds; false only after a bound far beyond any
+  // slowness (a loaded machine, one core), which turns a hang into a failure.
   static bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < deadline) {
       if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -282,7 +282,7 @@ TEST(WindowConsole, KeysForTheWindowAreDroppedWhileAMessageBoxIsUp) {
 TEST(WindowConsole, ClosingDuringTheAnalysisEndsTheRunAtTheNextCheck) {
   auto console = OpenWindow();
   QTimer::singleShot(30, [&] { console->Widget().close(); });
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   long checks = 0;
   EXPECT_THROW(
       {
@@ -332,7 +332,7 @@ TEST(WindowConsole, InterruptAndTerminateEndTheRunAtEveryKindOfMoment) {
     {
       auto console = OpenWindow();
       std::raise(signal);
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
       EXPECT_THROW(
           {
             while (std::chrono::steady_clock::now() < give_up) console->CheckMessages();

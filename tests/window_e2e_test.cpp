@@ -14,7 +14,7 @@ constexpr int kSkipped = 77;
 TEST(WindowEndToEnd, TypedNamesRunTheModelAndALostDisplayStillClosesTheFiles) {
   const std::string command = std::string("bash '") + SPFRAME_SOURCE_DIR +
                               "/tests/e2e_window.sh' '" + SPFRAME_BINARY + "' '" +
-                              SPFRAME_TEST_DATA + "'";
+                              SPFRAME_TEST_DATA + "' '" + SPFRAME_RUN_HOLD + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the script did not end normally";
   if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "skipped by e2e_window.sh (see its output)";
