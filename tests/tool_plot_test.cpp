@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "spframe_tool/model_part.h"
 #include "spframe_tool/model_source.h"
+#include "spframe_tool/plot_member_sheet.h"
 #include "spframe_tool/plot_render.h"
 #include "spframe_tool/plot_scene.h"
 #include "spframe_tool/report_reader.h"
+#include "spframe_tool/tool_error.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 #include "support/tool_runs.h"
@@ -71,6 +75,42 @@ std::map<std::string, std::vector<std::string>> PathsByStroke(const QByteArray& 
 
 std::string Hex(const QColor& colour) { return colour.name().toStdString(); }
 
+struct SvgText {
+  std::string text, fill;
+  double x = 0, y = 0;
+};
+
+// The text elements of an SVG with their colour and place.
+std::vector<SvgText> TextsOf(const QByteArray& svg) {
+  std::vector<SvgText> texts;
+  QXmlStreamReader xml(svg);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement() || xml.name() != QLatin1String("text")) continue;
+    SvgText t;
+    t.fill = xml.attributes().value("fill").toString().toStdString();
+    t.x = xml.attributes().value("x").toDouble();
+    t.y = xml.attributes().value("y").toDouble();
+    t.text = xml.readElementText().trimmed().toStdString();
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+bool HasText(const std::vector<SvgText>& texts, const std::string& text) {
+  return std::any_of(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; });
+}
+
+QByteArray Svg(const tool::PlotScene& scene, tool::PlotView view, int width = 1200,
+               int height = 900) {
+  tool::PlotPicture picture;
+  picture.format = tool::PlotFormat::Svg;
+  picture.view = view;
+  picture.width = width;
+  picture.height = height;
+  return tool::RenderScene(scene, picture);
+}
+
 class Plot : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -97,7 +137,11 @@ TEST_F(Plot, SvgHasOnePathPerMemberInEachLayer) {
     tool::PlotPicture picture;
     picture.format = tool::PlotFormat::Svg;
     picture.view = row.view;
-    const auto paths = PathsByStroke(tool::RenderScene(scene, picture));
+    auto paths = PathsByStroke(tool::RenderScene(scene, picture));
+    // The axial force is the bars themselves, in the colour of their sign.
+    for (const QColor& bar : {tool::kTensionColour, tool::kCompressionColour}) {
+      for (const std::string& d : paths[Hex(bar)]) paths[Hex(tool::kDiagramColour)].push_back(d);
+    }
     for (const QColor& layer : {tool::kFrameColour, tool::kDeformedColour, tool::kDiagramColour}) {
       SCOPED_TRACE(Hex(layer));
       ASSERT_EQ(paths.count(Hex(layer)), 1u);
@@ -200,6 +244,159 @@ TEST(PlotCommand, WritesEachFormatWithoutADisplayAndRefusesBadRequests) {
     EXPECT_EQ(support::FolderNames(work.Path()), before);
   }
   EXPECT_EQ(support::FileBytes(work.Path() / "p.svg"), svg);
+}
+
+}  // namespace
+
+namespace {
+
+// The golden cantilever: 3 m along X, fixed at node 1, Fx = 5 t and Fy = -2 t at
+// the tip. By hand: N = +5 t (tension) all along; Mz = P L = 2 * 3 = 6 t m at
+// the support, 0 at the tip; bending about z shows in the plan.
+TEST_F(Plot, CantileverShowsItsLoadSupportMomentAndTensionWithValues) {
+  const FinishedRun run = Cantilever();
+  tool::PlotOptions options;
+  options.diagram = tool::Diagram::Moment;
+  const auto moment =
+      TextsOf(Svg(tool::BuildScene(run.model, &run.report, options, "c"), tool::PlotView::XY));
+  EXPECT_TRUE(HasText(moment, "Fx 5, Fy -2 t"));
+  const auto six = std::find_if(moment.begin(), moment.end(),
+                                [](const SvgText& t) { return t.text == "6" || t.text == "-6"; });
+  ASSERT_NE(six, moment.end()) << "the support moment P L";
+  EXPECT_TRUE(HasText(moment, "X") && HasText(moment, "Y") && HasText(moment, "Z"))
+      << "the axis triad";
+
+  options.diagram = tool::Diagram::Axial;
+  const QByteArray axial =
+      Svg(tool::BuildScene(run.model, &run.report, options, "c"), tool::PlotView::XY);
+  const auto paths = PathsByStroke(axial);
+  ASSERT_EQ(paths.count(Hex(tool::kTensionColour)), 1u);
+  EXPECT_EQ(paths.count(Hex(tool::kCompressionColour)), 0u);
+  const auto texts = TextsOf(axial);
+  const auto five =
+      std::find_if(texts.begin(), texts.end(), [](const SvgText& t) { return t.text == "5"; });
+  ASSERT_NE(five, texts.end());
+  EXPECT_EQ(five->fill, Hex(tool::kTensionColour));
+}
+
+// The portal's columns (axes y = Y, z = -X) sway in the x-z elevation: their
+// moment there is My, as it is for the beam; a column turned by 90 degrees
+// carries that moment as Mz. The plan shows the members' other plane.
+TEST_F(Plot, MomentInTheViewsPlaneFollowsEachMembersAxes) {
+  const FinishedRun run = Portal();
+  tool::PlotOptions options;
+  options.diagram = tool::Diagram::Moment;
+  const tool::PlotScene scene = tool::BuildScene(run.model, &run.report, options, "portal");
+  const tool::Point3 elevation = tool::ViewNormal(tool::PlotView::XZ);
+  for (const tool::PlotMember& m : scene.members) {
+    const tool::MemberDiagram d = tool::DiagramInView(scene, m, elevation);
+    EXPECT_EQ(d.component, tool::kMy) << m.number;
+    // Values as the report's end forces give them: -My(i), +My(j).
+    EXPECT_DOUBLE_EQ(d.at_i, -run.report.members[m.number - 1].end[0][4]);
+    EXPECT_DOUBLE_EQ(d.at_j, run.report.members[m.number - 1].end[1][4]);
+  }
+  // The left column's base moment, 2.64 t m, is written in the elevation.
+  EXPECT_TRUE(HasText(TextsOf(Svg(scene, tool::PlotView::XZ)), "2.64"));
+  EXPECT_EQ(
+      tool::DiagramInView(scene, scene.members[1], tool::ViewNormal(tool::PlotView::XY)).component,
+      tool::kMz);
+
+  const std::string turned =
+      "SPF\r\nn,3\r\nm,2\r\ns,1\r\nl,1\r\nq,1\r\nh\r\n1,0,0,0\r\n2,0,0,3\r\n3,4,0,3\r\nh\r\n"
+      "1,1,2,0000,1,90\r\n2,2,3,0000,1,0\r\nh\r\n1,100,8000,3000,500,2100,810\r\nh\r\n"
+      "3,0,0,-1,0,0,0\r\nh\r\n1,1,1,1,1,1,1\r\n";
+  const analysis::FrameModel model = tool::ReadModelText(turned, "turned.spf");
+  tool::PlotScene frame = tool::BuildScene(model, nullptr, {}, "turned");
+  frame.diagram = tool::Diagram::Moment;
+  EXPECT_EQ(tool::DiagramInView(frame, frame.members[0], elevation).component, tool::kMz);
+  EXPECT_EQ(tool::DiagramInView(frame, frame.members[1], elevation).component, tool::kMy);
+}
+
+TEST(PlotPart, ListsBoxesAndStoreysSelectMembersWithBothEndsInside) {
+  const analysis::FrameModel model = tool::LoadModel((kExamples / "portal.spf").string());
+  EXPECT_EQ(tool::ParseNumberList("1-3,7,2", "--members"), (std::set<std::int32_t>{1, 2, 3, 7}));
+  for (const char* bad : {"", "3-1", "0", "1,,2", "a", "1-2-3"}) {
+    EXPECT_THROW(tool::ParseNumberList(bad, "--members"), tool::UsageError) << bad;
+  }
+  EXPECT_THROW(tool::ParseBox("0,0,0,1,1"), tool::UsageError);
+  struct Row {
+    tool::PartSelection selection;
+    std::vector<bool> members, nodes;
+  };
+  tool::PartSelection beam, left, roof, box;
+  beam.members = std::set<std::int32_t>{2};
+  left.nodes = std::set<std::int32_t>{1, 2, 3};
+  roof.storey = 4;
+  box.box = tool::ParseBox("-1,-1,-1,6,1,3.9");  // only the column bases
+  const Row rows[] = {
+      {{}, {true, true, true}, {true, true, true, true}},
+      {beam, {false, true, false}, {false, true, true, false}},
+      {left, {true, true, false}, {true, true, true, false}},
+      {roof, {false, true, false}, {false, true, true, false}},
+      {box, {false, false, false}, {true, false, false, true}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(tool::DescribeSelection(row.selection));
+    const tool::ModelPart part = tool::SelectPart(model, row.selection);
+    EXPECT_EQ(part.member, row.members);
+    EXPECT_EQ(part.node, row.nodes);
+  }
+  tool::PartSelection nothing;
+  nothing.storey = 2;
+  EXPECT_THROW(tool::SelectPart(model, nothing), tool::InputError);
+}
+
+TEST_F(Plot, PartLabelsLoadsAndSmallPages) {
+  const FinishedRun run = Portal();
+  tool::PlotOptions options;
+  options.part.members = std::set<std::int32_t>{2};
+  const auto beam =
+      TextsOf(Svg(tool::BuildScene(run.model, &run.report, options, "p"), tool::PlotView::XZ));
+  EXPECT_TRUE(HasText(beam, "[2]"));
+  EXPECT_FALSE(HasText(beam, "[1]"));
+  EXPECT_TRUE(HasText(beam, "part: members 2"));
+
+  options = {};
+  options.values = options.node_numbers = options.member_numbers = false;
+  options.loads = false;
+  options.diagram = tool::Diagram::Moment;
+  const tool::PlotScene bare = tool::BuildScene(run.model, &run.report, options, "p");
+  const QByteArray svg = Svg(bare, tool::PlotView::XZ);
+  for (const SvgText& t : TextsOf(svg)) {
+    EXPECT_EQ(t.fill, "#000000") << t.text;  // legend, caption and triad only
+  }
+  EXPECT_EQ(PathsByStroke(svg).count(Hex(tool::kLoadColour)), 0u);
+
+  // The legend wraps on a narrow page and stays inside it; a page without room
+  // for the frame is refused.
+  const auto narrow = TextsOf(Svg(bare, tool::PlotView::XZ, 320, 560));
+  for (const SvgText& t : narrow) {
+    EXPECT_LT(t.x, 320) << t.text;
+    EXPECT_LT(t.y, 560) << t.text;
+  }
+  EXPECT_THROW(Svg(bare, tool::PlotView::XZ, 300, 200), tool::UsageError);
+  EXPECT_THROW(Svg(bare, tool::PlotView::All, 400, 400), tool::UsageError);
+}
+
+TEST_F(Plot, MemberSheetShowsTheSixForcesWithEndValues) {
+  const FinishedRun run = Cantilever();
+  tool::PlotOptions options;
+  options.part.members = std::set<std::int32_t>{1};
+  const tool::PlotScene scene = tool::BuildScene(run.model, &run.report, options, "c");
+  tool::PlotPicture picture;
+  picture.format = tool::PlotFormat::Svg;
+  const auto texts = TextsOf(tool::RenderMemberSheet(scene, 1, picture));
+  const auto count = [&](const std::string& text) {
+    return std::count_if(texts.begin(), texts.end(),
+                         [&](const SvgText& t) { return t.text == text; });
+  };
+  EXPECT_EQ(count("5"), 2);                // N at both ends
+  EXPECT_EQ(count("-6") + count("6"), 1);  // Mz at the support ...
+  EXPECT_GE(count("0"), 1);                // ... and 0 at the tip
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const SvgText& t) {
+    return t.text.find("length 3 m") != std::string::npos;
+  }));
+  EXPECT_THROW(tool::RenderMemberSheet(scene, 2, picture), tool::InputError);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
+#include "spframe_tool/model_part.h"
+#include "spframe_tool/plot_member_sheet.h"
 #include "spframe_tool/plot_render.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
@@ -41,11 +43,36 @@ void SizeOf(const std::string& text, PlotPicture& picture) {
   picture.height = h;
 }
 
+// --moment and --shear: a member axis, or the plane of the view.
+Diagram DiagramOf(const Arguments& a) {
+  const std::string moment = a.Value("--moment"), shear = a.Value("--shear");
+  if ((!moment.empty()) + (!shear.empty()) + a.Has("--axial") > 1) {
+    throw UsageError("give one of --moment, --shear and --axial");
+  }
+  if (a.Has("--axial")) return Diagram::Axial;
+  if (!moment.empty()) {
+    if (moment == "y") return Diagram::MomentY;
+    if (moment == "z") return Diagram::MomentZ;
+    if (moment == "view") return Diagram::Moment;
+    throw UsageError("--moment takes y, z or view, not " + moment);
+  }
+  if (!shear.empty()) {
+    if (shear == "y") return Diagram::ShearY;
+    if (shear == "z") return Diagram::ShearZ;
+    if (shear == "view") return Diagram::Shear;
+    throw UsageError("--shear takes y, z or view, not " + shear);
+  }
+  return Diagram::None;
+}
+
 PlotOptions OptionsOf(const Arguments& a) {
   PlotOptions options;
   options.deformed = !a.Has("--no-deformed");
-  options.node_numbers = !a.Has("--no-node-numbers");
-  options.member_numbers = !a.Has("--no-member-numbers");
+  const bool labels = !a.Has("--no-labels");
+  options.node_numbers = labels && !a.Has("--no-node-numbers");
+  options.member_numbers = labels && !a.Has("--no-member-numbers");
+  options.values = labels;
+  options.loads = !a.Has("--no-loads");
   if (a.values.count("--scale") > 0) {
     const std::string text = a.Value("--scale");
     char* end = nullptr;
@@ -55,17 +82,15 @@ PlotOptions OptionsOf(const Arguments& a) {
     }
     options.scale = scale;
   }
-  const std::string moment = a.Value("--moment");
-  if (!moment.empty() && a.Has("--axial")) throw UsageError("give --moment or --axial, not both");
-  if (moment == "y") {
-    options.diagram = Diagram::MomentY;
-  } else if (moment == "z") {
-    options.diagram = Diagram::MomentZ;
-  } else if (!moment.empty()) {
-    throw UsageError("--moment takes y or z, not " + moment);
-  }
-  if (a.Has("--axial")) options.diagram = Diagram::Axial;
+  options.diagram = DiagramOf(a);
+  options.part = PartOf(a);
   return options;
+}
+
+std::int32_t MemberOf(const Arguments& a) {
+  const std::set<std::int32_t> one = ParseNumberList(a.Value("--member"), "--member");
+  if (one.size() != 1) throw UsageError("--member takes one member number");
+  return *one.begin();
 }
 
 }  // namespace
@@ -73,9 +98,13 @@ PlotOptions OptionsOf(const Arguments& a) {
 int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   OptionTable known;
   AddRunOptions(known);
-  known.with_value.insert({"--output", "--view", "--scale", "--moment", "--size"});
+  AddPartOptions(known);
+  known.with_value.insert(
+      {"--output", "--view", "--scale", "--moment", "--shear", "--size", "--member"});
   known.aliases["-o"] = "--output";
-  known.flags = {"--axial", "--no-deformed", "--no-node-numbers", "--no-member-numbers", "--force"};
+  known.flags = {
+      "--axial",    "--no-deformed", "--no-node-numbers", "--no-member-numbers", "--no-labels",
+      "--no-loads", "--force"};
   const Arguments a = ParseArguments(args, known);
   const std::string output = a.Value("--output");
   if (output.empty()) throw UsageError("plot needs -o FILE");
@@ -83,16 +112,26 @@ int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   picture.format = FormatOf(output);
   picture.view = ViewOf(a.Value("--view", "iso"));
   if (a.values.count("--size") > 0) SizeOf(a.Value("--size"), picture);
-  const PlotOptions options = OptionsOf(a);
+  PlotOptions options = OptionsOf(a);
+  const bool sheet = a.values.count("--member") > 0;
+  if (sheet) {
+    if (options.part.Any()) throw UsageError("--member shows one member; leave out the part");
+    options.part.members = std::set<std::int32_t>{MemberOf(a)};
+  }
   const RunModel run = LoadModelAndReport(a);
-  if (options.diagram != Diagram::None && !run.has_report) {
+  if ((options.diagram != Diagram::None || sheet) && !run.has_report) {
     throw InputError("a force diagram needs the report " + run.files.report +
                      ": run spframe on the model first");
+  }
+  if (sheet && *options.part.members->begin() > run.model.member.first_node.Bound()) {
+    throw InputError("the model has no member " + a.Value("--member") + " (it has " +
+                     std::to_string(run.model.member.first_node.Bound()) + ")");
   }
   const std::string title = std::filesystem::path(run.files.model).filename().string();
   const PlotScene scene =
       BuildScene(run.model, run.has_report ? &run.report : nullptr, options, title);
-  const QByteArray bytes = RenderScene(scene, picture);
+  const QByteArray bytes = sheet ? RenderMemberSheet(scene, *options.part.members->begin(), picture)
+                                 : RenderScene(scene, picture);
   WriteNewFile(output, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                a.Has("--force"));
   err << "wrote " << output << "\n";

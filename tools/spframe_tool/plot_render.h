@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPainter>
 #include <string>
 
 #include "spframe_tool/plot_scene.h"
@@ -22,6 +23,9 @@ inline const QColor kDeformedColour{0x1f, 0x5f, 0xd0};
 inline const QColor kDiagramColour{0xe0, 0x70, 0x00};
 inline const QColor kLoadColour{0xc0, 0x00, 0x00};
 inline const QColor kSupportColour{0x00, 0x80, 0x00};
+// The axial force's band: tension and compression.
+inline const QColor kTensionColour{0x00, 0x90, 0xa0};
+inline const QColor kCompressionColour{0xc8, 0x10, 0x60};
 
 inline constexpr char kPlotFont[] = "VL Gothic";
 
@@ -35,10 +39,20 @@ struct PlotPicture {
 // Iso: x runs right and down, y right and up, z up, all three shortened alike.
 std::array<double, 2> Project(PlotView view, const Point3& p);
 
+// The direction from the frame towards the viewer of a view (not All).
+Point3 ViewNormal(PlotView view);
+
 // Starts the offscreen platform once; the tool never needs a display.
 void EnsurePaintingApplication();
 
-// The picture's bytes in the chosen format.
+// The picture's bytes in the chosen format. UsageError when the page is too
+// small to hold the legend above a frame area of kSmallestFrameArea pixels.
 QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture);
+
+inline constexpr double kSmallestFrameArea = 120;
+
+// Paints the whole picture (legend, views) on a painter whose device is
+// `picture.width` x `picture.height` units; the same checks as RenderScene.
+void PaintPicture(QPainter& painter, const PlotScene& scene, const PlotPicture& picture);
 
 }  // namespace tool

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spframe_tool/member_axes.h"
+#include "common/arithmetic.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
 namespace {
 
 double Norm(const Point3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 Point3 Along(const Point3& from, const std::array<double, 3>& direction, double length) {
   return {from[0] + direction[0] * length, from[1] + direction[1] * length,
@@ -17,42 +18,53 @@ Point3 Along(const Point3& from, const std::array<double, 3>& direction, double 
 }
 
 double FrameSize(const std::vector<PlotNode>& nodes) {
-  if (nodes.empty()) return 1;
-  Point3 low = nodes.front().at, high = low;
+  bool any = false;
+  Point3 low{}, high{};
   for (const PlotNode& n : nodes) {
+    if (!n.shown) continue;
     for (std::size_t k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], n.at[k]);
-      high[k] = std::max(high[k], n.at[k]);
+      low[k] = any ? std::min(low[k], n.at[k]) : n.at[k];
+      high[k] = any ? std::max(high[k], n.at[k]) : n.at[k];
     }
+    any = true;
   }
   const double size = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
   return size > 0 ? size : 1;
 }
 
-// The diagram's values at the two ends and the member axis it is drawn along.
-void DiagramValues(Diagram diagram, const ReportMember& member, double& at_i, double& at_j,
-                   std::size_t& axis) {
-  switch (diagram) {
-    case Diagram::MomentY:
-      at_i = -member.end[0][4], at_j = member.end[1][4], axis = 2;
-      return;
-    case Diagram::MomentZ:
-      at_i = -member.end[0][5], at_j = member.end[1][5], axis = 1;
-      return;
-    case Diagram::Axial:
-      at_i = -member.end[0][0], at_j = member.end[1][0], axis = 2;
-      return;
-    case Diagram::None:
-      break;
+double MedianLength(const PlotScene& scene) {
+  std::vector<double> lengths;
+  for (const PlotMember& m : scene.members) {
+    const Point3& a = scene.nodes[static_cast<std::size_t>(m.i)].at;
+    const Point3& b = scene.nodes[static_cast<std::size_t>(m.j)].at;
+    lengths.push_back(Norm({b[0] - a[0], b[1] - a[1], b[2] - a[2]}));
   }
-  at_i = at_j = 0, axis = 2;
+  if (lengths.empty()) return scene.size;
+  std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2),
+                   lengths.end());
+  const double median = lengths[lengths.size() / 2];
+  return median > 0 ? median : scene.size;
+}
+
+// The components whose values set the scale of a diagram.
+std::vector<int> ScaledComponents(Diagram diagram) {
+  switch (diagram) {
+    case Diagram::Moment:
+      return {kMy, kMz};
+    case Diagram::Shear:
+      return {kQy, kQz};
+    case Diagram::None:
+      return {};
+    default:
+      return {FixedComponent(diagram)};
+  }
 }
 
 void Deform(PlotScene& scene, const Report& report) {
   for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
     const Point3 u = {report.displacement[n][0], report.displacement[n][1],
                       report.displacement[n][2]};
-    if (Norm(u) > scene.largest_translation) {
+    if (scene.nodes[n].shown && Norm(u) > scene.largest_translation) {
       scene.largest_translation = Norm(u);
       scene.largest_translation_node = scene.nodes[n].number;
     }
@@ -68,36 +80,34 @@ void Deform(PlotScene& scene, const Report& report) {
   }
 }
 
-void Diagrams(PlotScene& scene, const analysis::FrameModel& model, const Report& report) {
-  for (PlotMember& m : scene.members) {
-    double at_i = 0, at_j = 0;
-    std::size_t axis = 2;
-    DiagramValues(scene.diagram, report.members[static_cast<std::size_t>(m.number - 1)], at_i, at_j,
-                  axis);
-    m.diagram_i = at_i;
-    m.diagram_j = at_j;
-    for (double v : {at_i, at_j}) {
-      if (std::fabs(v) > std::fabs(scene.largest_diagram)) {
-        scene.largest_diagram = v;
-        scene.largest_diagram_member = m.number;
+void Diagrams(PlotScene& scene) {
+  for (const PlotMember& m : scene.members) {
+    for (int c : ScaledComponents(scene.diagram)) {
+      for (double v : {m.at_i[static_cast<std::size_t>(c)], m.at_j[static_cast<std::size_t>(c)]}) {
+        if (std::fabs(v) > std::fabs(scene.largest_diagram)) {
+          scene.largest_diagram = v;
+          scene.largest_diagram_member = m.number;
+        }
       }
     }
   }
   const double largest = std::fabs(scene.largest_diagram);
-  scene.diagram_scale = largest > 0 ? kDiagramShare * scene.size / largest : 0;
+  const double reach =
+      std::min(kDiagramShare * scene.size, kDiagramMemberShare * scene.member_length);
+  scene.diagram_scale = largest > 0 ? reach / largest : 0;
+  if (FixedComponent(scene.diagram) < 0) return;
   for (PlotMember& m : scene.members) {
-    const Axes axes = MemberAxes(model, m.number);
-    const std::size_t axis = scene.diagram == Diagram::MomentZ ? 1 : 2;
-    const Point3& a = scene.nodes[static_cast<std::size_t>(m.i)].at;
-    const Point3& b = scene.nodes[static_cast<std::size_t>(m.j)].at;
-    m.diagram = {a, b, Along(b, axes[axis], m.diagram_j * scene.diagram_scale),
-                 Along(a, axes[axis], m.diagram_i * scene.diagram_scale)};
+    const MemberDiagram d = DiagramInView(scene, m, {0, 0, 0});  // along z for N
+    m.diagram.assign(d.outline.begin(), d.outline.end());
+    m.diagram_i = d.at_i;
+    m.diagram_j = d.at_j;
   }
 }
 
 void LoadArrows(PlotScene& scene) {
   double force = 0, moment = 0;
   for (const PlotNode& n : scene.nodes) {
+    if (!n.shown) continue;
     force = std::max(force, Norm(n.force));
     moment = std::max(moment, Norm(n.moment));
   }
@@ -105,7 +115,93 @@ void LoadArrows(PlotScene& scene) {
   scene.moment_scale = moment > 0 ? kArrowShare * scene.size / moment : 0;
 }
 
+std::vector<PlotNode> SceneNodes(const analysis::FrameModel& model, const ModelPart& part) {
+  std::vector<PlotNode> nodes;
+  const std::int32_t count = model.node.x.Bound();
+  nodes.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t n = 1; n <= count; ++n) {
+    PlotNode node;
+    node.number = n;
+    node.shown = part.node[static_cast<std::size_t>(n - 1)];
+    node.at = NodePosition(model, static_cast<float>(n));
+    node.moved = node.at;
+    for (std::size_t k = 0; k < 6; ++k) {
+      node.restrained[k] = model.restraint[k](n) != 0;
+      const double load = static_cast<double>(model.load[k](n));
+      if (k < 3) {
+        node.force[k] = load;
+      } else {
+        node.moment[k - 3] = load / 100;  // t cm to t m
+      }
+    }
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
 }  // namespace
+
+int FixedComponent(Diagram diagram) {
+  switch (diagram) {
+    case Diagram::MomentY:
+      return kMy;
+    case Diagram::MomentZ:
+      return kMz;
+    case Diagram::ShearY:
+      return kQy;
+    case Diagram::ShearZ:
+      return kQz;
+    case Diagram::Axial:
+      return kN;
+    default:
+      return -1;
+  }
+}
+
+MemberDiagram DiagramInView(const PlotScene& scene, const PlotMember& member,
+                            const Point3& normal) {
+  MemberDiagram d;
+  const double towards_y = std::fabs(Dot(member.axes[1], normal));
+  const double towards_z = std::fabs(Dot(member.axes[2], normal));
+  // Bending about y happens in the member's x-z plane: it shows when y points
+  // at the viewer.
+  const bool xz_plane = towards_y >= towards_z;
+  switch (scene.diagram) {
+    case Diagram::Moment:
+      d.component = xz_plane ? kMy : kMz;
+      break;
+    case Diagram::Shear:
+      d.component = xz_plane ? kQz : kQy;
+      break;
+    default:
+      d.component = FixedComponent(scene.diagram);
+      break;
+  }
+  switch (d.component) {
+    case kMy:
+    case kQz:
+      d.axis = 2;
+      break;
+    case kMz:
+      d.axis = 1, d.direction = -1;  // the tension side of a positive Mz is -y
+      break;
+    case kQy:
+      d.axis = 1;
+      break;
+    default:  // the axial force: across the member, in the plane shown
+      d.axis = towards_z > towards_y ? 1 : 2;
+      break;
+  }
+  const auto c = static_cast<std::size_t>(d.component);
+  d.at_i = member.at_i[c];
+  d.at_j = member.at_j[c];
+  const Point3& a = scene.nodes[static_cast<std::size_t>(member.i)].at;
+  const Point3& b = scene.nodes[static_cast<std::size_t>(member.j)].at;
+  const double reach = d.direction * scene.diagram_scale;
+  d.outline = {a, b, Along(b, member.axes[d.axis], d.at_j * reach),
+               Along(a, member.axes[d.axis], d.at_i * reach)};
+  return d;
+}
 
 double RoundScale(double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return 1;
@@ -121,23 +217,10 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
   PlotScene scene;
   scene.title = title;
   scene.options = options;
-  const std::int32_t count = model.node.x.Bound();
-  for (std::int32_t n = 1; n <= count; ++n) {
-    PlotNode node;
-    node.number = n;
-    node.at = NodePosition(model, static_cast<float>(n));
-    node.moved = node.at;
-    for (std::size_t k = 0; k < 6; ++k) {
-      node.restrained[k] = model.restraint[k](n) != 0;
-      const double load = static_cast<double>(model.load[k](n));
-      if (k < 3) {
-        node.force[k] = load;
-      } else {
-        node.moment[k - 3] = load / 100;  // t cm to t m
-      }
-    }
-    scene.nodes.push_back(node);
-  }
+  if (options.part.Any()) scene.part = DescribeSelection(options.part);
+  const ModelPart part = SelectPart(model, options.part);
+  scene.nodes = SceneNodes(model, part);
+  const auto count = static_cast<std::int32_t>(scene.nodes.size());
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
     PlotMember member;
     member.number = m;
@@ -147,17 +230,27 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
       throw InputError("member " + std::to_string(m) +
                        " names a node the model does not have; `spframe-tool check` says more");
     }
+    if (!part.member[static_cast<std::size_t>(m - 1)]) continue;
+    member.axes = MemberAxes(model, m);
+    if (report != nullptr) {
+      const ReportMember& forces = report->members[static_cast<std::size_t>(m - 1)];
+      for (std::size_t k = 0; k < 6; ++k) {
+        member.at_i[k] = -forces.end[0][k];
+        member.at_j[k] = forces.end[1][k];
+      }
+    }
     scene.members.push_back(member);
   }
   scene.size = FrameSize(scene.nodes);
-  LoadArrows(scene);
+  scene.member_length = MedianLength(scene);
+  if (options.loads) LoadArrows(scene);
   if (report != nullptr && options.deformed) {
     scene.deformed = true;
     Deform(scene, *report);
   }
   if (report != nullptr && options.diagram != Diagram::None) {
     scene.diagram = options.diagram;
-    Diagrams(scene, model, *report);
+    Diagrams(scene);
   }
   return scene;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a picture of the frame shows, in structure coordinates (m), before any
-// projection: the members, the deformed shape, a force diagram per member, the
-// supports and the loads. Plain data, so that it is tested without painting.
+// projection: the members, the deformed shape, the member forces a diagram is
+// drawn from, the supports and the loads. Plain data, so that it is tested
+// without painting.
 
 #include <array>
 #include <cstdint>
@@ -11,13 +12,18 @@
 #include <vector>
 
 #include "analysis/model/frame_model.h"
+#include "spframe_tool/member_axes.h"
+#include "spframe_tool/model_part.h"
 #include "spframe_tool/report_reader.h"
 
 namespace tool {
 
 using Point3 = std::array<double, 3>;
 
-enum class Diagram { None, MomentY, MomentZ, Axial };
+// The member force a diagram shows. MomentY and MomentZ, ShearY and ShearZ
+// name a member axis; Moment and Shear take, member by member, the bending plane
+// the view shows (the plane whose normal is nearest the view's direction).
+enum class Diagram { None, MomentY, MomentZ, Axial, Moment, ShearY, ShearZ, Shear };
 
 struct PlotOptions {
   bool deformed = true;             // when a report is there
@@ -25,25 +31,41 @@ struct PlotOptions {
   Diagram diagram = Diagram::None;  // needs a report
   bool node_numbers = true;
   bool member_numbers = true;
+  bool values = true;  // on loads, diagrams and bar forces
+  bool loads = true;
+  PartSelection part;
 };
 
 // The largest translation is drawn as this share of the frame's size; the largest
-// diagram ordinate and the longest load arrow likewise.
+// diagram ordinate and the longest load arrow likewise. A diagram's largest
+// ordinate is also kept within kDiagramMemberShare of the typical (median)
+// member length, so that the bands of neighbouring members stay apart.
 inline constexpr double kDeformedShare = 0.1;
 inline constexpr double kDiagramShare = 0.08;
+inline constexpr double kDiagramMemberShare = 0.3;
 inline constexpr double kArrowShare = 0.12;
+
+// The components of a member force, in report order: N Qy Qz Mt My Mz.
+enum Component { kN = 0, kQy = 1, kQz = 2, kMt = 3, kMy = 4, kMz = 5 };
 
 struct PlotMember {
   std::int32_t number = 0;
   std::int32_t i = 0, j = 0;  // node indices into PlotScene::nodes (0-based)
-  // The diagram's outline: the member's ends and the two ordinates at them
-  // (end i + ordinate, end j + ordinate), empty when no diagram is drawn.
+  Axes axes{};
+  // The internal forces at the two ends, as on the cut face of the part from
+  // end i: -F(i) and +F(j) of the report; tension positive; linear between (no
+  // member loads). Zero without a report.
+  Six at_i{}, at_j{};
+  // The outline of a diagram drawn along one member axis (MomentY, MomentZ,
+  // ShearY, ShearZ, Axial): the member's ends and the two ordinates at them
+  // (end i, end j, end j + ordinate, end i + ordinate); empty otherwise.
   std::vector<Point3> diagram;
   double diagram_i = 0, diagram_j = 0;  // the values at the two ends
 };
 
 struct PlotNode {
   std::int32_t number = 0;
+  bool shown = true;  // in the part the picture shows
   Point3 at{};
   Point3 moved{};  // the deformed position
   std::array<bool, 6> restrained{};
@@ -53,9 +75,11 @@ struct PlotNode {
 
 struct PlotScene {
   std::string title;
+  std::string part;  // the selection, "" for the whole model
   std::vector<PlotNode> nodes;
-  std::vector<PlotMember> members;
-  double size = 1;  // the frame's largest extent (m), 1 for a single point
+  std::vector<PlotMember> members;  // the members shown
+  double size = 1;                  // the shown part's largest extent (m), 1 for a single point
+  double member_length = 1;         // the median length of the shown members (m)
   bool deformed = false;
   double scale = 0;                // deformation scale (m drawn per m moved)
   double largest_translation = 0;  // cm
@@ -71,10 +95,27 @@ struct PlotScene {
 // `report` null: the frame alone. The diagram takes the member end forces as
 // the report gives them: the internal moment is -M at end i and +M at end j
 // (linear between, no member loads), the axial force -N at end i (tension
-// positive); it is drawn along member axis z for My and the axial force, along
-// y for Mz.
+// positive). A moment is drawn on the tension side: My along +z, Mz along -y;
+// a shear Qy along y, Qz along z; the axial force along z. InputError when the
+// part selects nothing.
 PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
                      const PlotOptions& options, const std::string& title);
+
+// One member's diagram as a view shows it: the component, the member axis it
+// is drawn along (1 y, 2 z) with the sign, and the outline as in PlotMember.
+struct MemberDiagram {
+  int component = kMy;
+  std::size_t axis = 2;
+  double direction = 1;
+  std::array<Point3, 4> outline{};
+  double at_i = 0, at_j = 0;
+};
+
+// `normal` points from the frame towards the viewer of the view.
+MemberDiagram DiagramInView(const PlotScene& scene, const PlotMember& member, const Point3& normal);
+
+// The component a fixed diagram shows, or -1 for None and the ones by view.
+int FixedComponent(Diagram diagram);
 
 // A deformation scale rounded down to 1, 2 or 5 times a power of ten: 347 gives 200.
 double RoundScale(double scale);

@@ -1,0 +1,182 @@
+#include "spframe_tool/plot_member_sheet.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cmath>
+#include <string>
+
+#include "spframe_tool/plot_labels.h"
+#include "spframe_tool/tool_error.h"
+
+namespace tool {
+namespace {
+
+struct Panel {
+  int component;
+  const char* name;
+  const char* unit;
+};
+
+// In pairs by plane: the axial force and torsion; the x-z plane; the x-y plane.
+constexpr Panel kPanels[6] = {
+    {kN, "N axial force (tension +)", "t"}, {kMt, "Mt torsion", "t m"},
+    {kQz, "Qz shear (x-z plane)", "t"},     {kMy, "My bending moment (x-z plane)", "t m"},
+    {kQy, "Qy shear (x-y plane)", "t"},     {kMz, "Mz bending moment (x-y plane)", "t m"},
+};
+
+QFont SheetFont(int pixels) {
+  QFont font(kPlotFont);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+double Length(const PlotScene& scene, const PlotMember& m) {
+  const Point3& a = scene.nodes[static_cast<std::size_t>(m.i)].at;
+  const Point3& b = scene.nodes[static_cast<std::size_t>(m.j)].at;
+  return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                   (b[2] - a[2]) * (b[2] - a[2]));
+}
+
+void PaintPanel(QPainter& p, const Panel& panel, double at_i, double at_j, double length,
+                const QRectF& area) {
+  p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(area);
+  p.setFont(SheetFont(12));
+  p.setPen(Qt::black);
+  p.drawText(area.adjusted(6, 4, -6, 0), Qt::AlignLeft | Qt::AlignTop,
+             QString::fromStdString(std::string(panel.name) + " [" + panel.unit + "]"));
+  const QRectF plot = area.adjusted(50, 30, -50, -26);
+  const double largest = std::max(std::fabs(at_i), std::fabs(at_j));
+  const double half = plot.height() / 2;
+  const double per = largest > 0 ? half / largest : 0;
+  const double base = plot.center().y();
+  const QPointF a(plot.left(), base), b(plot.right(), base);
+  const QPointF ta(plot.left(), base - at_i * per), tb(plot.right(), base - at_j * per);
+  QColor stroke =
+      panel.component == kN ? (at_j >= 0 ? kTensionColour : kCompressionColour) : kDiagramColour;
+  QColor fill = stroke;
+  fill.setAlpha(90);
+  QPainterPath path(a);
+  path.lineTo(b);
+  path.lineTo(tb);
+  path.lineTo(ta);
+  path.closeSubpath();
+  p.setPen(QPen(stroke, 1.2));
+  p.setBrush(fill);
+  p.drawPath(path);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kFrameColour, 2.5));
+  p.drawLine(a, b);
+  p.setFont(SheetFont(12));
+  p.setPen(Qt::black);
+  const QFontMetricsF metrics(p.font());
+  const auto value = [&](double v, const QPointF& at, bool left) {
+    const QString text = QString::fromStdString(FormatValue(v));
+    const double w = metrics.horizontalAdvance(text);
+    const double y = at.y() + (v >= 0 ? -4 : metrics.ascent() + 2);
+    p.drawText(QPointF(left ? at.x() - w - 4 : at.x() + 4, y), text);
+  };
+  value(at_i, ta, true);
+  value(at_j, tb, false);
+  if (at_i * at_j < 0) {
+    const double x = at_i / (at_i - at_j);
+    const QPointF zero(plot.left() + x * plot.width(), base);
+    p.drawText(zero + QPointF(-20, half + 16),
+               QString::fromStdString("0 at x = " + FormatValue(x * length) + " m"));
+  }
+  p.setPen(QColor(0x60, 0x60, 0x60));
+  p.drawText(QPointF(plot.left() - 4, area.bottom() - 6), "i");
+  p.drawText(QPointF(plot.right() - 4, area.bottom() - 6), "j");
+}
+
+}  // namespace
+
+const PlotMember& SceneMember(const PlotScene& scene, std::int32_t member) {
+  for (const PlotMember& m : scene.members) {
+    if (m.number == member) return m;
+  }
+  throw InputError("the model has no member " + std::to_string(member));
+}
+
+void PaintMemberSheet(QPainter& p, const PlotScene& scene, const PlotMember& member,
+                      const QRectF& area) {
+  const double length = Length(scene, member);
+  const bool two = area.width() >= 560;
+  const int columns = two ? 2 : 1, rows = two ? 3 : 6;
+  const double w = area.width() / columns, h = area.height() / rows;
+  for (int k = 0; k < 6; ++k) {
+    const int c = k % columns, r = k / columns;
+    const QRectF panel(area.left() + c * w + 4, area.top() + r * h + 4, w - 8, h - 8);
+    const auto component = static_cast<std::size_t>(kPanels[k].component);
+    PaintPanel(p, kPanels[k], member.at_i[component], member.at_j[component], length, panel);
+  }
+}
+
+QByteArray RenderMemberSheet(const PlotScene& scene, std::int32_t number,
+                             const PlotPicture& picture) {
+  EnsurePaintingApplication();
+  const PlotMember& member = SceneMember(scene, number);
+  if (picture.width < 320 || picture.height < 6 * 90 / (picture.width >= 560 ? 2 : 1) + 60) {
+    throw UsageError("a page of " + std::to_string(picture.width) + "x" +
+                     std::to_string(picture.height) +
+                     " pixels is too small for a member's six panels: give --size 600x400 or more");
+  }
+  const auto paint = [&](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(0, 0, picture.width, picture.height), Qt::white);
+    p.setFont(SheetFont(15));
+    p.setPen(Qt::black);
+    const PlotNode& a = scene.nodes[static_cast<std::size_t>(member.i)];
+    const PlotNode& b = scene.nodes[static_cast<std::size_t>(member.j)];
+    const std::string title = scene.title + ": member " + std::to_string(number) + ", node " +
+                              std::to_string(a.number) + " (i) to node " +
+                              std::to_string(b.number) + " (j), length " +
+                              FormatValue(Length(scene, member)) + " m";
+    p.drawText(QRectF(12, 8, picture.width - 24, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(title));
+    PaintMemberSheet(p, scene, member, QRectF(8, 40, picture.width - 16, picture.height - 48));
+  };
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  switch (picture.format) {
+    case PlotFormat::Png: {
+      QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+      {
+        QPainter painter(&image);
+        paint(painter);
+      }
+      image.save(&buffer, "PNG");
+      break;
+    }
+    case PlotFormat::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(QSize(picture.width, picture.height));
+      svg.setViewBox(QRect(0, 0, picture.width, picture.height));
+      svg.setTitle(QString::fromStdString(scene.title));
+      QPainter painter(&svg);
+      paint(painter);
+      break;
+    }
+    case PlotFormat::Pdf: {
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(picture.width * 25.4 / 96, picture.height * 25.4 / 96),
+                                QPageSize::Millimeter));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      pdf.setCreator("spframe-tool");
+      QPainter painter(&pdf);
+      paint(painter);
+      break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace tool
