@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <span>
 
@@ -7,6 +9,11 @@
 #include "console/choice/choice_console.h"
 
 int main(int argc, char** argv) {
+  // The analysis' threads allocate next to nothing, but each would get a
+  // malloc arena of its own, and every arena reserves 64 MiB of address space:
+  // under an address-space limit (ulimit -v) fifteen of them left no room for
+  // the system itself. Two arenas serve every thread.
+  mallopt(M_ARENA_MAX, 2);
   common::OpenStandardDescriptors();
   if (const auto status =
           app::AnswerInformationRequest(std::span(argv, static_cast<std::size_t>(argc)), stdout))

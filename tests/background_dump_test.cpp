@@ -168,17 +168,18 @@ TEST(BackgroundDump, HoldsItsCpusWhileItRuns) {
     SCOPED_TRACE(fails ? "failing work" : "finishing work");
     std::atomic<bool> release{false};
     RunningDump running;
+    threads::CpuShare share;
     BackgroundDump dump(
         running,
         [&](const DumpPoll&) {
           while (!release.load()) std::this_thread::yield();
           if (fails) common::Raise(common::ErrorNumber::Overflow);
         },
-        [] {}, 2);
-    EXPECT_EQ(dump.HeldCpus().load(), 2);
+        [] {}, &share, 2);
+    EXPECT_EQ(share.Held(), 2);
     release.store(true);
     RaisedBy([&] { dump.Finish([] {}); });
-    EXPECT_EQ(dump.HeldCpus().load(), 0);
+    EXPECT_EQ(share.Held(), 0);
   }
 }
 

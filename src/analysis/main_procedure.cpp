@@ -1,5 +1,6 @@
 #include "analysis/main_procedure.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -12,13 +13,14 @@
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
 #include "analysis/system/assembly.h"
-#include "analysis/system/row_update_team.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
 #include "textio/text_file.h"
+#include "threads/cpu_share.h"
+#include "threads/cpus.h"
 
 namespace analysis {
 
@@ -70,28 +72,29 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
 
 // The same phases with the stiffness by its pattern. The dump runs on its own
 // thread, beside the preparation and the solve when there are CPUs enough;
-// GlobalStiffness lives until the dump has ended. While the dump runs, a solver
-// with workers enough has as many of them as the dump has threads sit its
-// blocks out (see RowUpdateTeam); once the dump has ended they all take part
-// again.
+// GlobalStiffness lives until the dump has ended. While the dump runs it holds
+// its CPUs in `share`, and a solver with workers enough has as many of them sit
+// its blocks out (see threads::WorkTeam); once the dump has ended they all take
+// part again.
 Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    textio::TextFileTable& files, console::ConsoleWindow& console,
                    RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
   AssembleStructure(model, k, files, console, options.solver.threads);
   const float n = UnknownCount(model);
-  const int threads = options.solver.threads > 0 ? options.solver.threads : AvailableCpus();
+  const int thread_count = threads::ThreadCount(options.solver.threads);
+  threads::CpuShare share;
   BackgroundDump dump(
-      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, threads); },
-      [&console] { console.CheckMessages(); }, DumpThreads(threads));
+      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, thread_count); },
+      [&console] { console.CheckMessages(); }, &share, std::min(thread_count, kDumpMostThreads));
   Ranks ranks;
   const auto phases = [&](console::ConsoleWindow& front) {
     PrepareSystem(model, k, s, front, options.solver.threads);
     SolverOptions solver = options.solver;
-    solver.held_cpus = &dump.HeldCpus();
+    solver.cpu_share = &share;
     ranks = Solve(s, front, solver);
   };
-  if (AvailableCpus() >= options.overlap_from_cpus) {
+  if (threads::AvailableCpus() >= options.overlap_from_cpus) {
     RunBesideDump(dump, console, phases);
   } else {
     WaitForDump(dump, console);

@@ -1,21 +1,20 @@
 #pragma once
 
-// The stiffness dump on a thread of its own, so that the calling thread stays
-// free for the console and, when there are CPUs enough, for the phases after
-// the dump. The dump's thread never touches the console: it looks at a stop
-// flag instead, and what it raises is carried back to the calling thread.
+// The stiffness dump on a thread of its own (threads::BackgroundTask), so that
+// the calling thread stays free for the console and, when there are CPUs
+// enough, for the phases after the dump. The dump's thread never touches the
+// console: it looks at a stop flag instead, and what it raises is carried back
+// to the calling thread.
 
-#include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include "threads/background_task.h"
+#include "threads/cpu_share.h"
 
 namespace analysis {
 
 // Called by a long task between its steps; may throw to end the task.
-using DumpPoll = std::function<void()>;
+using DumpPoll = threads::Poll;
 
 class BackgroundDump;
 
@@ -41,10 +40,10 @@ class RunningDump {
 class BackgroundDump {
  public:
   // The poll that `work` is given throws once Stop has been called. When no
-  // thread can be started, `work` runs here at once with `here_poll`. `cpus` is
-  // how many CPUs the work keeps busy while it runs (HeldCpus).
+  // thread can be started, `work` runs here at once with `here_poll`. While
+  // the work runs, `cpus` CPUs are held in `share` (when given).
   BackgroundDump(RunningDump& running, std::function<void(const DumpPoll&)> work,
-                 const DumpPoll& here_poll, int cpus = 1);
+                 const DumpPoll& here_poll, threads::CpuShare* share = nullptr, int cpus = 1);
   ~BackgroundDump();
   BackgroundDump(const BackgroundDump&) = delete;
   BackgroundDump& operator=(const BackgroundDump&) = delete;
@@ -53,35 +52,19 @@ class BackgroundDump {
   // what the dump raised. When `poll` throws, the dump is stopped and the
   // exception goes on, unless the dump had already failed: its own error
   // comes first, as it would have been raised before anything after it.
-  void Finish(const DumpPoll& poll);
+  void Finish(const DumpPoll& poll) { task_.Finish(poll); }
 
   // Makes the dump stop at its next poll (its file keeps whole lines) and waits
   // for its thread. Does nothing once the thread has been joined.
-  void Stop() noexcept;
+  void Stop() noexcept { task_.Stop(); }
 
   // Raises what the dump raised, once its thread has been joined; a stopped
   // dump raised nothing.
-  void RethrowFailure() const;
-
-  // The CPUs the dump keeps busy: `cpus` while its work runs on its own
-  // thread, 0 once the work has ended.
-  const std::atomic<int>& HeldCpus() const { return held_cpus_; }
+  void RethrowFailure() const { task_.RethrowFailure(); }
 
  private:
-  struct Stopped {};  // what the work's poll throws after Stop
-
-  void Run(const DumpPoll& poll);
-  void Join() noexcept;
-
   RunningDump& running_;
-  std::function<void(const DumpPoll&)> work_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> held_cpus_{0};
-  std::mutex mutex_;
-  std::condition_variable ended_cv_;
-  bool ended_ = false;          // under mutex_
-  std::exception_ptr failure_;  // set by Run before ended_
-  std::thread thread_;
+  threads::BackgroundTask task_;
 };
 
 }  // namespace analysis

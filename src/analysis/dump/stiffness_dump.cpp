@@ -10,13 +10,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "analysis/texts.h"
 #include "common/error_number.h"
 #include "textio/number_text.h"
+#include "threads/work_team.h"
 
 namespace analysis {
 namespace {
@@ -149,154 +149,133 @@ Layout PlanLines(const StiffnessRowsView& rows, const RowWriter& writer,
   return layout;
 }
 
-// The chunks, claimed in order by the calling thread and the extra threads; what
-// each chunk got into the file is kept for the end of the block. The file system
-// takes one write to a file at a time, and threads queueing inside it cost more
-// than they bring: the writes go one at a time while the other threads format.
+// The chunks, formatted by the calling thread and the team's workers, each into
+// a buffer of its own, and written strictly in order, so that the bytes in the
+// file are at every moment a prefix of the whole dump (a run killed during it
+// leaves whole lines and at most one cut, never a hole). The file system takes
+// one write to a file at a time anyway: while one thread writes, the next
+// chunks are formatted.
 class ChunkWriter {
  public:
-  ChunkWriter(const RowWriter& writer, const Layout& layout, const textio::OutputBlock& block)
+  // `threads` is how many threads format at once: chunks i and i + threads are
+  // never formatted at the same time, as chunk i + threads is claimed only once
+  // chunk i has been written.
+  ChunkWriter(const RowWriter& writer, const Layout& layout, const textio::OutputBlock& block,
+              std::size_t threads)
       : writer_(writer),
         layout_(layout),
         block_(block),
-        written_(layout.chunks.size(), 0),
-        error_(layout.chunks.size(), 0) {}
+        buffers_(threads, std::vector<char>(layout.largest_chunk)),
+        texts_(threads, std::string(textio::kMaxNumberText, '\0')) {}
 
-  // Claims and writes one chunk into `buffer`; false when none is left or the
-  // writing has been stopped.
-  bool WriteNext(std::vector<char>& buffer, std::string& text) {
-    if (stop_.load(std::memory_order_relaxed)) return false;
-    const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= layout_.chunks.size()) return false;
+  // Formats chunk i and writes it once every chunk before it is in the file.
+  // `poll`, on the calling thread, is called about every 5 ms while it waits.
+  // Does nothing once the writing has stopped.
+  void Write(std::size_t i, const std::function<void()>* poll) {
+    if (stopped_.load(std::memory_order_relaxed)) return;
     const Chunk& chunk = layout_.chunks[i];
+    std::vector<char>& buffer = buffers_[i % buffers_.size()];
+    std::string& text = texts_[i % texts_.size()];
     char* p = buffer.data();
     for (std::int32_t a = chunk.first_row; a < chunk.end_row; ++a)
       p = writer_.WriteLine(a, p, text);
     assert(static_cast<std::size_t>(p - buffer.data()) == chunk.size);
-    {
-      const std::lock_guard lock(write_mutex_);
-      written_[i] = block_.TryWriteAt(chunk.offset, {buffer.data(), chunk.size}, error_[i]);
+    try {
+      if (!WaitForTurn(i, poll)) return;
+    } catch (...) {
+      Stop();
+      throw;
     }
-    if (error_[i] != 0) Stop();
-    return true;
+    int error = 0;
+    const std::size_t written = block_.TryWriteAt(chunk.offset, {buffer.data(), chunk.size}, error);
+    const std::lock_guard lock(mutex_);
+    complete_ += written;
+    if (error != 0) {
+      error_ = error;
+      stopped_ = true;
+    } else {
+      ++written_chunks_;
+    }
+    turn_.notify_all();
   }
 
-  void Stop() { stop_.store(true, std::memory_order_relaxed); }
+  // No chunk is written from now on; a thread waiting for its turn leaves.
+  void Stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    turn_.notify_all();
+  }
 
   // After every thread has finished: how many leading bytes of the dump are in
-  // the file, and the errno of the first chunk that failed (0 if none did).
-  std::uint64_t Complete() const {
-    std::uint64_t complete = 0;
-    for (std::size_t i = 0; i < written_.size(); ++i) {
-      complete += written_[i];
-      if (written_[i] != layout_.chunks[i].size) break;
-    }
-    return complete;
-  }
-  int FirstError() const {
-    for (const int error : error_) {
-      if (error != 0) return error;
-    }
-    return 0;
-  }
+  // the file, and the errno of the write that failed (0 if none did).
+  std::uint64_t Complete() const { return complete_; }
+  int FirstError() const { return error_; }
 
  private:
+  // Whether chunk i's turn has come (false: the writing has stopped).
+  bool WaitForTurn(std::size_t i, const std::function<void()>* poll) {
+    std::unique_lock lock(mutex_);
+    while (written_chunks_ != i && !stopped_) {
+      if (poll == nullptr) {
+        turn_.wait(lock);
+        continue;
+      }
+      turn_.wait_for(lock, std::chrono::milliseconds(5));
+      lock.unlock();
+      (*poll)();
+      lock.lock();
+    }
+    return !stopped_;
+  }
+
   const RowWriter& writer_;
   const Layout& layout_;
   const textio::OutputBlock& block_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::mutex write_mutex_;
-  std::vector<std::size_t> written_;  // each entry is set by the thread that wrote it
-  std::vector<int> error_;
-};
-
-// The extra threads; the destructor stops and joins them, on every path out.
-class WorkerTeam {
- public:
-  WorkerTeam(ChunkWriter& chunks, std::vector<std::vector<char>>& buffers,
-             std::vector<std::string>& texts)
-      : chunks_(chunks) {
-    for (std::size_t t = 1; t < buffers.size(); ++t) {
-      try {
-        threads_.emplace_back(
-            [this, &buffer = buffers[t], &text = texts[t]] { Run(buffer, text); });
-      } catch (const std::system_error&) {
-        break;  // the threads already started and the calling thread do the rest
-      }
-    }
-  }
-  ~WorkerTeam() {
-    chunks_.Stop();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  WorkerTeam(const WorkerTeam&) = delete;
-  WorkerTeam& operator=(const WorkerTeam&) = delete;
-
-  // Waits until every extra thread has run out of chunks, calling poll about
-  // every 5 ms meanwhile.
-  void Wait(const std::function<void()>& poll) {
-    std::unique_lock lock(mutex_);
-    while (finished_ < threads_.size()) {
-      cv_.wait_for(lock, std::chrono::milliseconds(5));
-      lock.unlock();
-      poll();
-      lock.lock();
-    }
-  }
-
- private:
-  void Run(std::vector<char>& buffer, std::string& text) {
-    while (chunks_.WriteNext(buffer, text)) {
-    }
-    const std::lock_guard lock(mutex_);
-    ++finished_;
-    cv_.notify_one();
-  }
-
-  ChunkWriter& chunks_;
-  std::vector<std::thread> threads_;
+  std::vector<std::vector<char>> buffers_;
+  std::vector<std::string> texts_;
   std::mutex mutex_;
-  std::condition_variable cv_;
-  std::size_t finished_ = 0;
+  std::condition_variable turn_;
+  std::atomic<bool> stopped_{false};
+  std::size_t written_chunks_ = 0;  // under mutex_, as the two below
+  std::uint64_t complete_ = 0;
+  int error_ = 0;
 };
 
-// The file takes one write at a time, and a chunk of a frame's stiffness (a few
-// stored values in every line) is formatted faster than it is written: one
-// thread formats while the other writes, and more threads would only hold more
-// formatted chunks waiting. On the 2.7 GB dump two threads gave 1.4-1.6 GB/s,
-// four or sixteen no more.
-constexpr int kMostThreads = 2;
+// The threads that format and write the dump when `threads` are allowed.
+int DumpThreads(int allowed, const Layout& layout) {
+  return static_cast<int>(std::min<std::size_t>(
+      static_cast<std::size_t>(std::clamp(allowed, 1, kDumpMostThreads)), layout.chunks.size()));
+}
 
-// Writes every chunk with `workers` threads (at most kMostThreads), the calling
-// thread among them.
-void WriteChunks(ChunkWriter& chunks, const Layout& layout, const std::function<void()>& poll,
-                 int workers) {
-  const std::size_t threads =
-      std::min<std::size_t>(static_cast<std::size_t>(DumpThreads(workers)), layout.chunks.size());
-  std::vector<std::vector<char>> buffers(threads, std::vector<char>(layout.largest_chunk));
-  std::vector<std::string> texts(threads, std::string(textio::kMaxNumberText, '\0'));
-  WorkerTeam team(chunks, buffers, texts);
-  do {
-    poll();
-  } while (chunks.WriteNext(buffers[0], texts[0]));
-  team.Wait(poll);
+// Writes every chunk over the team's workers and the calling thread, which
+// alone calls poll: before the first chunk, after each of its chunks and while
+// it waits.
+void WriteChunks(ChunkWriter& chunks, const Layout& layout, threads::WorkTeam& team,
+                 const std::function<void()>& poll) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const std::function<bool(std::int32_t)> chunk = [&](std::int32_t i) {
+    chunks.Write(static_cast<std::size_t>(i),
+                 std::this_thread::get_id() == caller ? &poll : nullptr);
+    return true;
+  };
+  poll();
+  team.Run(0, static_cast<std::int32_t>(layout.chunks.size()) - 1, chunk, poll);
 }
 
 }  // namespace
 
-int DumpThreads(int workers) { return std::clamp(workers, 1, kMostThreads); }
-
 void WriteStiffnessDump(const StiffnessRowsView& rows, textio::TextFileTable& files, int channel,
-                        const std::function<void()>& poll, int workers, std::size_t chunk_bytes) {
+                        const std::function<void()>& poll, int thread_count,
+                        std::size_t chunk_bytes) {
   if (rows.last < 1) return;
   const RowWriter writer(rows);
   const Layout layout = PlanLines(rows, writer, poll, chunk_bytes);
   if (layout.rows > 0) {
     const textio::OutputBlock block = files.BeginBlock(channel);
-    ChunkWriter chunks(writer, layout, block);
+    threads::WorkTeam team(DumpThreads(thread_count, layout) - 1, 1);
+    ChunkWriter chunks(writer, layout, block, static_cast<std::size_t>(team.Workers()) + 1);
     try {
-      WriteChunks(chunks, layout, poll, workers);
+      WriteChunks(chunks, layout, team, poll);
     } catch (...) {
       // The lines written so far stay; a failure to end the block cannot
       // replace what is already on its way to the trap.

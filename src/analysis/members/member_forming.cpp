@@ -44,7 +44,7 @@ void FormStiffnessPart(FormedMember& formed) {
 }
 
 void FormMembersAhead(const FrameModel& model, const std::vector<float>& members,
-                      std::vector<FormedMember>& formed, RowUpdateTeam& team,
+                      std::vector<FormedMember>& formed, threads::WorkTeam& team,
                       const std::function<void()>& poll,
                       const std::function<void(FormedMember&)>& locate) {
   const auto count = static_cast<std::int32_t>(members.size());

@@ -15,7 +15,7 @@
 #include "analysis/members/member_rotation.h"
 #include "analysis/members/member_stiffness.h"
 #include "analysis/model/frame_model.h"
-#include "analysis/system/row_update_team.h"
+#include "threads/work_team.h"
 
 namespace analysis {
 
@@ -52,7 +52,7 @@ void FormStiffnessPart(FormedMember& formed);
 // between its chunks; `locate` then runs on each member formed whole and sets
 // `located` if it does not raise. formed must be at least as long as members.
 void FormMembersAhead(const FrameModel& model, const std::vector<float>& members,
-                      std::vector<FormedMember>& formed, RowUpdateTeam& team,
+                      std::vector<FormedMember>& formed, threads::WorkTeam& team,
                       const std::function<void()>& poll,
                       const std::function<void(FormedMember&)>& locate);
 

@@ -11,10 +11,11 @@
 #include "analysis/channels.h"
 #include "analysis/dump/stiffness_dump.h"
 #include "analysis/members/member_forming.h"
-#include "analysis/system/row_update_team.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
 #include "textio/number_text.h"
+#include "threads/cpus.h"
+#include "threads/work_team.h"
 
 namespace analysis {
 
@@ -118,8 +119,8 @@ constexpr std::size_t kFormedRun = 256;
 // order on the calling thread.
 void AssembleMembersFormedAhead(const FrameModel& model, SparseStiffness& k,
                                 textio::TextFileTable& files, console::ConsoleWindow& console,
-                                int threads) {
-  RowUpdateTeam team(threads - 1);
+                                int thread_count) {
+  threads::WorkTeam team(thread_count - 1);
   RecordCursor cursor(model.member_count);
   std::vector<float> members;
   std::vector<FormedMember> formed(kFormedRun);
@@ -138,11 +139,11 @@ void AssembleMembersFormedAhead(const FrameModel& model, SparseStiffness& k,
 
 template <class Stiffness>
 void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                     console::ConsoleWindow& console, int threads) {
+                     console::ConsoleWindow& console, int thread_count) {
   bool ahead = false;
   if constexpr (std::is_same_v<Stiffness, SparseStiffness>) {
-    ahead = threads > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
-    if (ahead) AssembleMembersFormedAhead(model, k, files, console, threads);
+    ahead = thread_count > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
+    if (ahead) AssembleMembersFormedAhead(model, k, files, console, thread_count);
   }
   if (!ahead) AssembleMembersInTurn(model, k, files, console);
   files.Close({kMemberStiffnessChannel, kRotationChannel});
@@ -191,10 +192,10 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
 }  // namespace
 
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console, int threads) {
+                       console::ConsoleWindow& console, int thread_setting) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
-  AssembleMembers(model, k.GlobalStiffness, files, console, ThreadsFor(threads));
+  AssembleMembers(model, k.GlobalStiffness, files, console, threads::ThreadCount(thread_setting));
 }
 
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
@@ -204,18 +205,18 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   const std::function<void()>& poll, int threads) {
+                   const std::function<void()>& poll, int thread_setting) {
   const SparseStiffness& table = k.GlobalStiffness;
   const StiffnessRowsView rows{SizeOf(n).last, table.start(), table.column(), table.value()};
   assert(rows.last <= table.Bound());
   WriteStiffnessDump(rows, files, kStiffnessDumpChannel, poll,
-                     threads > 0 ? threads : AvailableCpus());
+                     threads::ThreadCount(thread_setting));
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console, int threads) {
+                   console::ConsoleWindow& console, int thread_setting) {
   DumpStiffness(
-      k, n, files, [&console] { console.CheckMessages(); }, threads);
+      k, n, files, [&console] { console.CheckMessages(); }, thread_setting);
 }
 
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,

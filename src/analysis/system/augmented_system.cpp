@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #include "common/error_number.h"
+#include "threads/work_team.h"
 
 namespace analysis {
 
@@ -29,26 +29,21 @@ std::int32_t CheckedBound(float n) {
 // written.
 constexpr std::size_t kSharedFaultBytes = std::size_t{16} << 20;
 
-void FaultInPages(double* data, std::size_t count, int threads) {
+void FaultInPages(double* data, std::size_t count, int thread_count) {
   const std::size_t bytes = count * sizeof(double);
-  if (threads < 2 || bytes < kSharedFaultBytes) return;
+  if (thread_count < 2 || bytes < kSharedFaultBytes) return;
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   volatile char* const base = reinterpret_cast<char*>(data);
-  const auto parts = static_cast<std::size_t>(threads);
-  const auto touch = [=](std::size_t part) {
+  const auto parts = static_cast<std::size_t>(thread_count);
+  const std::function<bool(std::int32_t)> touch = [=](std::int32_t at) {
+    const auto part = static_cast<std::size_t>(at);
     const std::size_t end = part + 1 == parts ? bytes : bytes / parts * (part + 1);
     for (std::size_t b = bytes / parts * part; b < end; b += page) base[b] = 0;
+    return true;
   };
-  std::vector<std::thread> helpers;
-  std::size_t part = 1;
-  try {
-    for (; part < parts; ++part) helpers.emplace_back(touch, part);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the calling thread takes the parts left.
-  }
-  for (std::size_t left = part; left < parts; ++left) touch(left);
-  touch(0);
-  for (std::thread& helper : helpers) helper.join();
+  // With fewer threads than asked for, the ones there are take the parts left.
+  threads::WorkTeam team(thread_count - 1, 1);
+  team.Run(0, thread_count - 1, touch, [] {});
 }
 
 }  // namespace
@@ -103,7 +98,8 @@ void AugmentedSystem::CreateDense(float n) {
   dense_.Create(size_.n + 1.0L, size_.n + 1.0L);
 }
 
-void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& extents, int threads) {
+void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& extents,
+                                    int thread_count) {
   const SystemSize size = SizeOf(n);
   if (std::floor(size.n) != size.n) {
     CreateDense(n);
@@ -119,7 +115,7 @@ void AugmentedSystem::CreateProfile(float n, const std::vector<RowExtent>& exten
   }
   booking_.Book(total, sizeof(double), sizeof(double));
   arena_.Allocate(total);
-  FaultInPages(arena_.Data(), total, threads);
+  FaultInPages(arena_.Data(), total, thread_count);
   std::size_t offset = 0;
   for (std::size_t e = 0; e < rows_.size() && e < extents.size(); ++e) {
     const RowExtent& x = extents[e];

@@ -72,7 +72,7 @@ class AugmentedSystem {
   // fractional n has no profile form: it is created dense. The storage comes
   // zeroed from the system; a large one has its pages brought in on `threads`
   // threads at once.
-  void CreateProfile(float n, const std::vector<RowExtent>& extents = {}, int threads = 1);
+  void CreateProfile(float n, const std::vector<RowExtent>& extents = {}, int thread_count = 1);
 
   // The size checks of creating a system of n unknowns, without creating it.
   static void CheckSize(float n);

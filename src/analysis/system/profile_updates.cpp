@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "analysis/system/row_update_team.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
+#include "threads/cpus.h"
 
 namespace analysis {
 
@@ -102,6 +102,10 @@ namespace {
 // against 16 and keep the serial part of a block small beside the shared one.
 constexpr std::int32_t kRun = 32;
 
+// Rows per claim: enough to keep the team's shared counter cold, few enough
+// that the last claims of a range spread evenly.
+constexpr int kRowsPerClaim = 4;
+
 // How many threads a block of the system's typical width keeps busy with at
 // least `per_thread` updates each: a block of kRun pivots updates about w
 // later equations over w unknowns, w the mean reach of an equation beyond its
@@ -123,8 +127,11 @@ ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& conso
                                const SolverOptions& options)
     : s_(s), console_(console), n_(s.Size().last), updates_per_thread_(options.updates_per_thread) {
   if (n_ < options.threaded_from) return;
-  const int threads = std::min(ThreadsFor(options.threads), UsefulThreads(s, updates_per_thread_));
-  if (threads > 1) team_ = std::make_unique<RowUpdateTeam>(threads - 1, options.held_cpus);
+  const int thread_count =
+      std::min(threads::ThreadCount(options.threads), UsefulThreads(s, updates_per_thread_));
+  if (thread_count < 2) return;
+  team_ = std::make_unique<threads::WorkTeam>(thread_count - 1, kRowsPerClaim, options.cpu_share);
+  if (team_->Workers() == 0) team_.reset();  // no thread to be had: the calling thread alone
 }
 
 ProfileUpdates::~ProfileUpdates() = default;
@@ -208,9 +215,10 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
   bool finite = true;
   if (team_ && updates >= 2 * updates_per_thread_) {
     const std::int32_t next = block_last + 1;
-    const LeadTask lead{std::min(n_, block_last + kRun), [&] {
-                          if (s_.Row(next).At(next) != 0.0) next_panel_ = RunPanel(next, reach);
-                        }};
+    const threads::LeadTask lead{std::min(n_, block_last + kRun), [&] {
+                                   if (s_.Row(next).At(next) != 0.0)
+                                     next_panel_ = RunPanel(next, reach);
+                                 }};
     const bool ahead = last_pivot == block_last && next <= n_;
     // The calling thread's looks come a chunk of rows or a short wait apart, too
     // seldom for CheckMessages' count of calls: each looks at the clock.

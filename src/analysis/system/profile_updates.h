@@ -16,10 +16,9 @@
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"
 #include "console/console_window.h"
+#include "threads/work_team.h"
 
 namespace analysis {
-
-class RowUpdateTeam;
 
 class ProfileUpdates {
  public:
@@ -53,7 +52,7 @@ class ProfileUpdates {
   console::ConsoleWindow& console_;
   std::int32_t n_;
   std::int64_t updates_per_thread_;
-  std::unique_ptr<RowUpdateTeam> team_;
+  std::unique_ptr<threads::WorkTeam> team_;
   Panel next_panel_;
 };
 

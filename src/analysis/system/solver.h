@@ -5,11 +5,11 @@
 // every pivot equation, then a rank count that decides whether the system is
 // consistent. After a passed test S(n + 1, e) holds the solution for unknown e.
 
-#include <atomic>
 #include <cstdint>
 
 #include "analysis/system/augmented_system.h"
 #include "console/console_window.h"
+#include "threads/cpu_share.h"
 
 namespace analysis {
 
@@ -37,7 +37,7 @@ struct SolverOptions {
   // dump), read before every block: when the solver has workers enough, as
   // many of them sit the block out, so that no thread of a block waits for a
   // core. nullptr: none.
-  const std::atomic<int>* held_cpus = nullptr;
+  const threads::CpuShare* cpu_share = nullptr;
 };
 
 // Reduces S (n equations, n unknowns) in place and returns the rank and the

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/system/row_update_team.h"
 #include "analysis/system/solver.h"
 #include "common/arithmetic.h"
 #include "common/error_number.h"
+#include "threads/cpus.h"
 
 namespace analysis {
 
@@ -228,7 +228,7 @@ void WriteSystem(const Equations& q, const std::vector<char>& empty,
 }  // namespace
 
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console, int threads) {
+                   console::ConsoleWindow& console, int thread_setting) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
@@ -238,7 +238,8 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
   const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
   const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console), ThreadsFor(threads));
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
+                  threads::ThreadCount(thread_setting));
   WriteSystem(q, empty, load, s, console);
 }
 

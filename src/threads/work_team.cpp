@@ -1,17 +1,13 @@
-#include "analysis/system/row_update_team.h"
-
-#include <sched.h>
+#include "threads/work_team.h"
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
-namespace analysis {
+namespace threads {
 
 namespace {
 
-// Rows per claim: enough to keep the shared counter cold, few enough that the
-// last chunks of a range spread evenly.
-constexpr std::int32_t kChunk = 4;
 // Polls of the range counter before a waiting worker sleeps.
 constexpr int kSpins = 4000;
 // Workers left per CPU held elsewhere before any sit a range out. Measured on
@@ -30,35 +26,27 @@ void Relax() {
 
 }  // namespace
 
-int AvailableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  const unsigned cpus = std::thread::hardware_concurrency();
-  return cpus == 0 ? 1 : static_cast<int>(cpus);
+WorkTeam::WorkTeam(int workers, int claim, const CpuShare* share)
+    : claim_(std::max(1, claim)), share_(share) {
+  threads_.reserve(static_cast<std::size_t>(std::max(0, workers)));
+  for (int w = 0; w < workers; ++w) {
+    Thread thread;
+    if (!thread.Start([this, w] { WorkerLoop(w); })) break;  // go on with those started
+    threads_.push_back(std::move(thread));
+  }
 }
 
-int ThreadsFor(int setting) {
-  const int cpus = AvailableCpus();
-  return setting > 0 ? std::min(setting, cpus) : cpus;
-}
-
-RowUpdateTeam::RowUpdateTeam(int workers, const std::atomic<int>* held) : held_(held) {
-  threads_.reserve(static_cast<std::size_t>(workers));
-  for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });
-}
-
-RowUpdateTeam::~RowUpdateTeam() {
+WorkTeam::~WorkTeam() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (Thread& t : threads_) t.Join();
 }
 
 // A worker that sat the last range out sleeps at once: its core is wanted.
-void RowUpdateTeam::WaitForRange(std::uint64_t seen, bool spin) {
+void WorkTeam::WaitForRange(std::uint64_t seen, bool spin) {
   for (int i = 0; spin && i < kSpins; ++i) {
     if (generation_.load(std::memory_order_acquire) != seen || quit_.load()) return;
     Relax();
@@ -67,7 +55,7 @@ void RowUpdateTeam::WaitForRange(std::uint64_t seen, bool spin) {
   wake_.wait(lock, [&] { return generation_.load() != seen || quit_.load(); });
 }
 
-void RowUpdateTeam::WorkerLoop(int index) {
+void WorkTeam::WorkerLoop(int index) {
   std::uint64_t seen = 0;
   bool took_part = true;
   for (;;) {
@@ -84,7 +72,13 @@ void RowUpdateTeam::WorkerLoop(int index) {
   }
 }
 
-void RowUpdateTeam::Work(const std::function<void()>* poll, const LeadTask* lead) {
+void WorkTeam::Fail() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!error_) error_ = std::current_exception();
+  stop_ = true;
+}
+
+void WorkTeam::Work(const std::function<void()>* poll, const LeadTask* lead) {
   bool led = lead == nullptr;
   while (!stop_.load(std::memory_order_relaxed)) {
     if (!led && next_.load(std::memory_order_relaxed) > lead_through_) {
@@ -92,20 +86,18 @@ void RowUpdateTeam::Work(const std::function<void()>* poll, const LeadTask* lead
       RunLead(*lead, *poll);
       continue;
     }
-    const std::int32_t lo = next_.fetch_add(kChunk, std::memory_order_relaxed);
+    const std::int32_t lo = next_.fetch_add(claim_, std::memory_order_relaxed);
     if (lo > hi_) {
-      if (!led) continue;  // the lead rows are all claimed: its turn has come
+      if (!led) continue;  // the lead items are all claimed: its turn has come
       return;
     }
-    const std::int32_t hi = std::min(hi_, lo + kChunk - 1);
+    const std::int32_t hi = std::min(hi_, lo + claim_ - 1);
     try {
       for (std::int32_t j = lo; j <= hi; ++j) {
-        if (!(*update_)(j)) failed_ = true;
+        if (!(*item_)(j)) failed_ = true;
       }
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
-      stop_ = true;
+      Fail();
     }
     if (lo <= lead_through_) {
       lead_done_.fetch_add(std::min(hi, lead_through_) - lo + 1, std::memory_order_release);
@@ -114,34 +106,32 @@ void RowUpdateTeam::Work(const std::function<void()>* poll, const LeadTask* lead
   }
 }
 
-// The last lead rows are in the hands of other threads for at most a chunk's
+// The last lead items are in the hands of other threads for at most a claim's
 // time, unless a thread was taken off its core: spin that short while, then
 // sleep in small steps.
-void RowUpdateTeam::WaitForLeadRows(const std::function<void()>& poll) {
+void WorkTeam::WaitForLeadItems(const std::function<void()>& poll) {
   for (int i = 0; i < kSpins; ++i) {
-    if (lead_done_.load(std::memory_order_acquire) >= lead_rows_) return;
+    if (lead_done_.load(std::memory_order_acquire) >= lead_items_) return;
     Relax();
   }
-  while (lead_done_.load(std::memory_order_acquire) < lead_rows_ &&
+  while (lead_done_.load(std::memory_order_acquire) < lead_items_ &&
          !stop_.load(std::memory_order_relaxed)) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
     poll();
   }
 }
 
-void RowUpdateTeam::RunLead(const LeadTask& lead, const std::function<void()>& poll) {
-  WaitForLeadRows(poll);
+void WorkTeam::RunLead(const LeadTask& lead, const std::function<void()>& poll) {
+  WaitForLeadItems(poll);
   if (stop_.load() || failed_.load()) return;  // the range fails whatever the lead does
   try {
     lead.run();
   } catch (...) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!error_) error_ = std::current_exception();
-    stop_ = true;
+    Fail();
   }
 }
 
-void RowUpdateTeam::WaitForWorkers(const std::function<void()>* poll) {
+void WorkTeam::WaitForWorkers(const std::function<void()>* poll) {
   for (int i = 0; i < kSpins; ++i) {
     if (busy_.load(std::memory_order_acquire) == 0) return;
     Relax();
@@ -157,30 +147,29 @@ void RowUpdateTeam::WaitForWorkers(const std::function<void()>* poll) {
   }
 }
 
-// A block waits for its slowest thread, and a worker without a core of its own
-// holds every block up; but a small team loses more by leaving cores to the
+// A range waits for its slowest thread, and a worker without a core of its own
+// holds every range up; but a small team loses more by leaving cores to the
 // other work than by sharing them.
-int RowUpdateTeam::SittingOut() const {
-  if (held_ == nullptr) return 0;
-  const int workers = static_cast<int>(threads_.size());
-  const int held = std::clamp(held_->load(), 0, workers);
+int WorkTeam::SittingOut() const {
+  if (share_ == nullptr) return 0;
+  const int workers = Workers();
+  const int held = std::clamp(share_->Held(), 0, workers);
   return workers - held >= kWorkersPerHeldCpu * held ? held : 0;
 }
 
-bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
-                        const std::function<bool(std::int32_t)>& update,
-                        const std::function<void()>& poll, const LeadTask* lead) {
+bool WorkTeam::Run(std::int32_t lo, std::int32_t hi, const std::function<bool(std::int32_t)>& item,
+                   const std::function<void()>& poll, const LeadTask* lead) {
   if (hi < lo && lead == nullptr) return true;
-  update_ = &update;
+  item_ = &item;
   hi_ = hi;
   next_.store(lo, std::memory_order_relaxed);
   lead_through_ = lead == nullptr ? lo - 1 : std::min(hi, lead->through);
-  lead_rows_ = std::max(0, lead_through_ - lo + 1);
+  lead_items_ = std::max(0, lead_through_ - lo + 1);
   lead_done_.store(0, std::memory_order_relaxed);
   failed_ = false;
   stop_ = false;
   error_ = nullptr;
-  const int active = static_cast<int>(threads_.size()) - SittingOut();
+  const int active = Workers() - SittingOut();
   active_.store(active, std::memory_order_relaxed);
   busy_.store(active, std::memory_order_relaxed);
   {
@@ -200,4 +189,4 @@ bool RowUpdateTeam::Run(std::int32_t lo, std::int32_t hi,
   return !failed_.load();
 }
 
-}  // namespace analysis
+}  // namespace threads
