@@ -64,7 +64,7 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
   {
     DenseStructureStiffness k;
     AssembleStructure(model, k, files, console);  // closes the two work files
-    DumpStiffness(k, UnknownCount(model), files, console);
+    if (options.stiffness_dump) DumpStiffness(k, UnknownCount(model), files, console);
     PrepareSystem(model, k, s, console);
   }  // GlobalStiffness is released once it has been copied into the system
   return Solve(s, console, options.solver);
@@ -81,6 +81,10 @@ Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
                    RunningDump& running, AugmentedSystem& s) {
   StructureStiffness k;
   AssembleStructure(model, k, files, console, options.solver.threads);
+  if (!options.stiffness_dump) {
+    PrepareSystem(model, k, s, console, options.solver.threads);
+    return Solve(s, console, options.solver);
+  }
   const float n = UnknownCount(model);
   const int thread_count = threads::ThreadCount(options.solver.threads);
   threads::CpuShare share;

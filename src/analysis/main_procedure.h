@@ -20,6 +20,10 @@ struct AnalysisOptions {
   // form writes "fem.txt" while the system is prepared and solved; with fewer,
   // the dump ends before the preparation begins.
   int overlap_from_cpus = 4;
+  // Without it "fem.txt" is created and closed as always but the stiffness is
+  // not written into it (it holds only its closing byte); the program always
+  // writes it, the companion leaves it out on request.
+  bool stiffness_dump = true;
 };
 
 // The whole run, from the title screen to the closed console. No exception leaves

@@ -17,6 +17,8 @@ int RunConvert(const Args& args, std::ostream& out, std::ostream& err);
 int RunReactions(const Args& args, std::ostream& out, std::ostream& err);
 int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
+int RunRun(const Args& args, std::ostream& out, std::ostream& err);
+int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 
 // The help of the command (an empty name) or of one subcommand; empty for an
 // unknown name.

@@ -4,6 +4,9 @@
 
 namespace tool {
 
+extern const char kRunHelp[];
+extern const char kVerifyHelp[];
+
 std::string HelpText(const std::string& subcommand) {
   static const std::map<std::string, std::string> kHelp = {
       {"",
@@ -19,6 +22,8 @@ std::string HelpText(const std::string& subcommand) {
        "  reactions [DIR]       support reactions, equilibrium, maxima, free unknowns\n"
        "  export [DIR]          nodes, members, results as CSV files or JSON\n"
        "  plot [DIR] -o FILE    picture of the frame (.svg, .png, .pdf)\n"
+       "  run MODEL...          run the analysis on models, each into its own folder\n"
+       "  verify ARCHIVE...     run archived models again and compare the outputs\n"
        "\n"
        "DIR is the folder of a run (default: the current one) or its model file; the\n"
        "model in a folder is found by its tag SPF when there is only one, or named\n"
@@ -109,6 +114,8 @@ std::string HelpText(const std::string& subcommand) {
        "  --force               replace FILE if it exists\n"
        "  -m, --model NAME      the model file in DIR\n"
        "  --report FILE         the report (default: femkek.txt in DIR)\n"},
+      {"run", kRunHelp},
+      {"verify", kVerifyHelp},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

@@ -11,7 +11,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   using Runner = int (*)(const Args&, std::ostream&, std::ostream&);
   static const std::map<std::string, Runner> kCommands = {
       {"check", RunCheck},   {"convert", RunConvert}, {"reactions", RunReactions},
-      {"export", RunExport}, {"plot", RunPlot},
+      {"export", RunExport}, {"plot", RunPlot},       {"run", RunRun},
+      {"verify", RunVerify},
   };
   const Args all(argv + 1, argv + argc);
   if (all.empty()) {

@@ -9,8 +9,9 @@
 namespace tool {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitFindings = 1;  // check found an error
-constexpr int kExitFailure = 2;   // bad usage, unreadable or inconsistent input
+constexpr int kExitFindings = 1;       // check found an error
+constexpr int kExitFailure = 2;        // bad usage, unreadable or inconsistent input
+constexpr int kExitInterrupted = 130;  // a batch ended by SIGINT, SIGTERM or SIGHUP (128 + 2)
 
 // Input that cannot be read or does not fit together (a missing report, a report
 // of another model); the message names the file.

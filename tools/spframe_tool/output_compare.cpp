@@ -1,0 +1,203 @@
+#include "spframe_tool/output_compare.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/cp932_bytes.h"
+#include "spframe_tool/text_encoding.h"
+
+namespace tool {
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kShownLineBytes = 160;
+
+// An open file that is read a block at a time; closes itself.
+class Reader {
+ public:
+  explicit Reader(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) error_ = "not a regular file";
+  }
+  ~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  const std::string& Error() const { return error_; }
+
+  // Up to `size` bytes at `offset`; fewer only at the end of the file.
+  std::string Read(std::size_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error_ = std::strerror(errno);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
+  // The line that starts at `offset`, without its CR LF.
+  std::string LineAt(std::size_t offset) {
+    std::string line;
+    for (std::size_t at = offset; line.size() < kBlockBytes;) {
+      const std::string block = Read(at, 4096);
+      const std::size_t end = block.find('\n');
+      line += block.substr(0, end);
+      if (end != std::string::npos || block.size() < 4096) break;
+      at += block.size();
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
+    return line;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
+
+std::string Shown(const std::string& cp932) {
+  std::string utf8 = ToUtf8(cp932.substr(0, kShownLineBytes));
+  if (cp932.size() > kShownLineBytes) utf8 += " ...";
+  return utf8;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+FileComparison Parted(Reader& a, Reader& b, std::size_t line, std::size_t line_start,
+                      std::string note) {
+  FileComparison c;
+  c.kind = Comparison::Differs;
+  c.line = line;
+  const std::string archived = a.LineAt(line_start), now = b.LineAt(line_start);
+  c.archived = Shown(archived);
+  c.now = Shown(now);
+  c.note = std::move(note);
+  const std::vector<double> x = NumbersOnLine(archived), y = NumbersOnLine(now);
+  if (x.size() == y.size() && !x.empty()) {
+    double largest = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) largest = std::max(largest, std::fabs(x[i] - y[i]));
+    c.largest = largest;
+  } else if (c.note.empty()) {
+    c.note = "the lines hold " + std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+             " numbers";
+  }
+  return c;
+}
+
+}  // namespace
+
+const char* ComparisonName(Comparison kind) {
+  switch (kind) {
+    case Comparison::Identical:
+      return "identical";
+    case Comparison::Differs:
+      return "differs";
+    case Comparison::NotInArchive:
+      return "not in the archive";
+    case Comparison::NotWritten:
+      return "not written by the run";
+    case Comparison::Unreadable:
+      return "unreadable";
+  }
+  return "unreadable";
+}
+
+std::vector<double> NumbersOnLine(const std::string& cp932) {
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const unsigned char b = static_cast<unsigned char>(cp932[i]);
+    if (b >= 0x80) {
+      i += common::CharacterLengthAt(cp932, i);
+      continue;
+    }
+    std::size_t j = i;
+    if (cp932[j] == '-' || cp932[j] == '+') ++j;
+    const std::size_t digits = j;
+    while (j < cp932.size() && (IsDigit(cp932[j]) || cp932[j] == '.')) ++j;
+    const bool any_digit = std::any_of(cp932.begin() + static_cast<std::ptrdiff_t>(digits),
+                                       cp932.begin() + static_cast<std::ptrdiff_t>(j), IsDigit);
+    if (!any_digit) {
+      i = j > i ? j : i + 1;
+      continue;
+    }
+    std::string text = cp932.substr(i, j - i);
+    if (j + 1 < cp932.size() && std::strchr("DdEe", cp932[j]) != nullptr) {
+      std::size_t k = j + 1;
+      if (cp932[k] == '-' || cp932[k] == '+') ++k;
+      if (k < cp932.size() && IsDigit(cp932[k])) {
+        while (k < cp932.size() && IsDigit(cp932[k])) ++k;
+        text += "e" + cp932.substr(j + 1, k - j - 1);
+        j = k;
+      }
+    }
+    numbers.push_back(std::strtod(text.c_str(), nullptr));
+    i = j;
+  }
+  return numbers;
+}
+
+FileComparison CompareOutputs(const std::string& archived, const std::string& now) {
+  FileComparison c;
+  struct stat info {};
+  if (::lstat(archived.c_str(), &info) != 0 && errno == ENOENT) {
+    c.kind = Comparison::NotInArchive;
+    return c;
+  }
+  if (::lstat(now.c_str(), &info) != 0) {
+    c.kind = Comparison::NotWritten;
+    return c;
+  }
+  Reader a(archived), b(now);
+  if (!a.Error().empty() || !b.Error().empty()) {
+    c.kind = Comparison::Unreadable;
+    c.note = !a.Error().empty() ? archived + ": " + a.Error() : now + ": " + b.Error();
+    return c;
+  }
+  std::size_t offset = 0, line = 1, line_start = 0;
+  for (;;) {
+    const std::string x = a.Read(offset, kBlockBytes), y = b.Read(offset, kBlockBytes);
+    if (!a.Error().empty() || !b.Error().empty()) {
+      c.kind = Comparison::Unreadable;
+      c.note = !a.Error().empty() ? archived + ": " + a.Error() : now + ": " + b.Error();
+      return c;
+    }
+    const std::size_t common = std::min(x.size(), y.size());
+    const auto parted =
+        std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(common), y.begin());
+    const std::size_t same = static_cast<std::size_t>(parted.first - x.begin());
+    for (std::size_t at = x.find('\n'); at < same; at = x.find('\n', at + 1)) {
+      ++line;
+      line_start = offset + at + 1;
+    }
+    if (same < common || x.size() != y.size()) {
+      std::string note;
+      if (same == common && x.size() != y.size()) {
+        note = x.size() < y.size() ? "the archived file ends here" : "the new file ends here";
+      }
+      return Parted(a, b, line, line_start, note);
+    }
+    if (x.size() < kBlockBytes) return c;
+    offset += x.size();
+  }
+}
+
+}  // namespace tool
