@@ -184,12 +184,24 @@ disk_full='if ! unshare --user --map-root-user --mount true 2>/dev/null; then
     rm -f m.spf .model; exit 0; fi
   mkdir disk
   unshare --user --map-root-user --mount sh -c "
-    mount -t tmpfs -o size=64k tmpfs disk && cp m.spf typed.txt disk/ && cd disk &&
-    \"$program\" <typed.txt >../out.txt; s=\$?
+    mount -t tmpfs -o size=$disk_size tmpfs disk && cp m.spf typed.txt disk/ && cd disk &&
+    $launcher \"$program\" <typed.txt >../out.txt; s=\$?
     for f in *; do cp \"\$f\" ../\"\$f\"; done; exit \$s"'
+disk_size=64k launcher=
 row "the disk fills during the run: 解けません, no file gets its 1A" cannot 0 \
   "m.spf=model fem.txt=empty femprt.txt=no1A femrot.txt=empty femkek.txt=empty disk=dir" \
   big_frame "$disk_full"
+# 4 MiB hold the model and both work files whole (1.1 MB); the 22 MB of fem.txt
+# fill the rest. The dump writes its chunks in order on any number of CPUs, so
+# nothing after the failed write frees room: fem.txt is cut where the disk was
+# full and neither it nor femkek.txt gets its 1A, as on one CPU.
+disk_size=4m
+for cpus in 0 all; do
+  launcher=$([ "$cpus" = 0 ] && echo "taskset -c 0")
+  row "the disk fills during the dump ($([ "$cpus" = 0 ] && echo one CPU || echo every CPU)): 解けません, fem.txt and femkek.txt without 1A" cannot 0 \
+    "m.spf=model fem.txt=no1A femprt.txt=ends1A femrot.txt=ends1A femkek.txt=empty disk=dir" \
+    big_frame "$disk_full"
+done
 
 # A model file followed by 2 GiB that are never read, under a 1 GiB address-space
 # limit: it is read a block at a time. (The sanitizers need far more address space.)

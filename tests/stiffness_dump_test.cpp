@@ -259,6 +259,44 @@ TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
   }
 }
 
+// The chunks go into the file in order: whenever the calling thread looks (its
+// poll, after each chunk it writes and while it waits for the other thread),
+// the file holds a prefix of the dump, never a later chunk before an earlier
+// one with a hole between them; a run killed at that moment leaves that prefix.
+TEST(StiffnessDump, TheFileIsAPrefixOfTheDumpAtEveryMoment) {
+  const Stiffness k(400, 400, Scatter(400, 0.02, Values::Hard, 12));
+  std::string full;
+  {
+    support::ScratchDirectory scratch("stiffness-dump-order-full");
+    textio::TextFileTable files;
+    files.OpenOutput(kRowsChannel, "rows.txt");
+    WriteStiffnessDump(
+        k.View(), files, kRowsChannel, [] {}, 1);
+    files.CloseAll();
+    full = FileBytes("rows.txt");
+  }
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{20'000}}) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunk));
+    support::ScratchDirectory scratch("stiffness-dump-order");
+    textio::TextFileTable files;
+    files.OpenOutput(kRowsChannel, "rows.txt");
+    int looks = 0;
+    bool prefix = true;
+    WriteStiffnessDump(
+        k.View(), files, kRowsChannel,
+        [&] {
+          ++looks;
+          const std::string now = FileBytes("rows.txt");
+          prefix = prefix && full.compare(0, now.size(), now) == 0;
+        },
+        2, chunk);
+    files.CloseAll();
+    EXPECT_TRUE(prefix) << "a later chunk went into the file before an earlier one";
+    EXPECT_GT(looks, 1);
+    EXPECT_EQ(FileBytes("rows.txt"), full);
+  }
+}
+
 // One line per chunk on the calling thread alone: a poll after every line at least.
 TEST(StiffnessDump, PollsAfterEveryChunk) {
   const Stiffness k(40, 40, Scatter(40, 0.1, Values::Random, 8));
