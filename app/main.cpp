@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   // A reader of standard output that goes away (a pipe into `head`) must not kill
   // the run before its files are closed: the console's writes then simply fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) must end the run as a full disk does, with every
+  // file closed: ignored, SIGXFSZ turns the write beyond the limit into EFBIG.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto console = console::MakeConsole();
   analysis::RunMainProcedure(*console);
   return 0;

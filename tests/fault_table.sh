@@ -203,6 +203,12 @@ for cpus in 0 all; do
     big_frame "$disk_full"
 done
 
+# A file-size limit (ulimit -f, 64 KiB) that the work files reach: the program
+# ignores SIGXFSZ and ends as on a full disk, every file closed as far as it can be.
+row "a file-size limit reached in the work files: 解けません, as a full disk" cannot 0 \
+  "m.spf=model fem.txt=1A femprt.txt=no1A femrot.txt=no1A femkek.txt=1A" \
+  big_frame '(ulimit -f 64; "$program" <typed.txt >out.txt)'
+
 # A model file followed by 2 GiB that are never read, under a 1 GiB address-space
 # limit: it is read a block at a time. (The sanitizers need far more address space.)
 if [ "$sanitized" = 1 ]; then

@@ -387,13 +387,13 @@ TEST(StiffnessDump, WriteFailureRaisesTheSameNumberAndKeepsTheSameBytes) {
         OpenBoth(files);
         const support::FileSizeLimit limit(kLimit);
         ASSERT_TRUE(limit.Ok());
-        EXPECT_EQ(Raised([&] { k.DumpDense(files); }), ErrorNumber::FileSystemFailure);
+        EXPECT_EQ(Raised([&] { k.DumpDense(files); }), ErrorNumber::DiskFull);
         EXPECT_EQ(Raised([&] {
                     WriteStiffnessDump(
                         k.View(), files, kRowsChannel, [] {}, workers, chunk);
                   }),
-                  ErrorNumber::FileSystemFailure);
-        EXPECT_EQ(Raised([&] { files.CloseAll(); }), ErrorNumber::FileSystemFailure)
+                  ErrorNumber::DiskFull);
+        EXPECT_EQ(Raised([&] { files.CloseAll(); }), ErrorNumber::DiskFull)
             << "the closing 1A does not fit either";
       }
       const std::string dense = FileBytes("dense.txt");

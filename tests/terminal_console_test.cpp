@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/choice/choice_rule.h"
+#include "support/frame_model_text.h"
 
 namespace console {
 namespace {
@@ -97,7 +98,9 @@ std::string ReadBytes(const fs::path& path) {
 // pane stays after the program ends, so that its last screen can be read.
 class TmuxSession {
  public:
-  TmuxSession(int columns, int rows, const std::string& terminal_type = "") {
+  // `before` runs in the pane's shell before the program (a limit, say).
+  TmuxSession(int columns, int rows, const std::string& terminal_type = "",
+              const std::string& before = "") {
     socket_ = "spframe-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     folder_ = fs::temp_directory_path() / socket_;
     fs::create_directories(folder_);
@@ -107,7 +110,7 @@ class TmuxSession {
     // write the program's exit status; before it, the terminal's settings as the
     // program left them.
     const std::string program =
-        "trap '' HUP; env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
+        "trap '' HUP; " + before + "env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LANG=C.UTF-8 " +
         (terminal_type.empty() ? "" : "TERM=" + terminal_type + " ") + Quoted(SPFRAME_BINARY) +
         "; s=$?; stty -a > stty.txt 2>&1; echo $s > status.new; mv status.new status";
     Tmux("-f " + Quoted((folder_ / "tmux.conf").string()) + " new-session -d -x " +
@@ -414,6 +417,27 @@ TEST_F(TerminalSession, TerminalClosingDuringTheRunLosesNothing) {
   ASSERT_TRUE(session.WaitForEnd());
   EXPECT_EQ(session.ExitStatus(), "0");
   ASSERT_NO_FATAL_FAILURE(ExpectEveryOutputClosed(session));
+}
+
+// A file-size limit reached while the work files are written ends the run as a
+// full disk does: "解けません", and every file closed as far as it can be (the
+// work file at the limit without its 1A, the others with it).
+TEST_F(TerminalSession, FileSizeLimitEndsTheRunAsAFullDiskDoes) {
+  TmuxSession session(80, 24, "", "ulimit -f 128; ");  // /bin/sh: 512-byte blocks, 64 KiB
+  std::ofstream(session.Folder() / "model.spf", std::ios::binary)
+      << support::FrameModelText({4, 4, 9});  // work files of some 700 and 400 KB
+  ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();
+  session.Type("model.spf");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText(kStopMark + "  " + kCannotSolve)) << session.Screen();
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForEnd()) << session.Screen();
+  EXPECT_EQ(session.ExitStatus(), "0");
+  const std::string work = ReadBytes(session.Folder() / "femprt.txt");
+  ASSERT_FALSE(work.empty());
+  EXPECT_NE(work.back(), '\x1a');
+  EXPECT_EQ(ReadBytes(session.Folder() / "fem.txt"), "\x1a");
+  EXPECT_EQ(ReadBytes(session.Folder() / "femkek.txt"), "\x1a");
 }
 
 // A terminal that curses cannot drive as a screen gets the stream backend, which

@@ -472,14 +472,23 @@ TEST(TextFileChannel, BlockWriteFailureIsDiskFull) {
 
 TEST(FileErrorNumber, RarerFailures) {
   const std::vector<std::pair<int, ErrorNumber>> rows = {
-      {ENOENT, ErrorNumber::FileNotFound},      {ENOTDIR, ErrorNumber::FileNotFound},
-      {EEXIST, ErrorNumber::FileAlreadyExists}, {EACCES, ErrorNumber::AccessDenied},
-      {EBUSY, ErrorNumber::AccessDenied},       {EISDIR, ErrorNumber::AccessDenied},
-      {EMFILE, ErrorNumber::TooManyOpenFiles},  {ENFILE, ErrorNumber::TooManyOpenFiles},
-      {ENOMEM, ErrorNumber::OutOfMemory},       {ENXIO, ErrorNumber::DeviceNotReady},
-      {EROFS, ErrorNumber::WriteProtected},     {ENOSPC, ErrorNumber::DiskFull},
-      {EDQUOT, ErrorNumber::DiskFull},          {ENAMETOOLONG, ErrorNumber::NameTooLongForSystem},
-      {EIO, ErrorNumber::FileSystemFailure},    {ELOOP, ErrorNumber::FileSystemFailure},
+      {ENOENT, ErrorNumber::FileNotFound},
+      {ENOTDIR, ErrorNumber::FileNotFound},
+      {EEXIST, ErrorNumber::FileAlreadyExists},
+      {EACCES, ErrorNumber::AccessDenied},
+      {EBUSY, ErrorNumber::AccessDenied},
+      {EISDIR, ErrorNumber::AccessDenied},
+      {EMFILE, ErrorNumber::TooManyOpenFiles},
+      {ENFILE, ErrorNumber::TooManyOpenFiles},
+      {ENOMEM, ErrorNumber::OutOfMemory},
+      {ENXIO, ErrorNumber::DeviceNotReady},
+      {EROFS, ErrorNumber::WriteProtected},
+      {ENOSPC, ErrorNumber::DiskFull},
+      {EDQUOT, ErrorNumber::DiskFull},
+      {EFBIG, ErrorNumber::DiskFull},
+      {ENAMETOOLONG, ErrorNumber::NameTooLongForSystem},
+      {EIO, ErrorNumber::FileSystemFailure},
+      {ELOOP, ErrorNumber::FileSystemFailure},
   };
   for (const auto& [error, number] : rows) {
     SCOPED_TRACE(error);

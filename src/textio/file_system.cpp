@@ -38,6 +38,7 @@ ErrorNumber FileErrorNumber(int error) {
       return ErrorNumber::WriteProtected;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return ErrorNumber::DiskFull;
     case ENAMETOOLONG:
       return ErrorNumber::NameTooLongForSystem;

@@ -15,8 +15,9 @@ namespace textio {
 //   EACCES, EPERM, EBUSY, ETXTBSY,       75   EMFILE, ENFILE          66
 //   EISDIR                                    ENOMEM                   7
 //   ENXIO, ENODEV, ENOMEDIUM             72   EROFS                   73
-//   ENOSPC, EDQUOT                       67   ENAMETOOLONG            61
+//   ENOSPC, EDQUOT, EFBIG                67   ENAMETOOLONG            61
 //   EINVAL, EILSEQ (name refused)        55   anything else           27
+// EFBIG is a file-size limit (ulimit -f) reached: met as a full disk is.
 common::ErrorNumber FileErrorNumber(int error);
 
 // Raises the error number of a failed system call's errno.
