@@ -246,9 +246,10 @@ int WaitFor(pid_t pid) {
 
 TEST(BatchRun, CtrlCClosesTheRunningModelAndStartsNoMore) {
   support::ScratchDirectory work("batch-interrupt");
-  CopyExamples(work.Path());
-  const HeldTool tool =
-      StartHeld({"run", "--jobs", "1", "portal.spf", "truss.spf", "grid.spf"}, work.Path());
+  for (const char* name : {"a.spf", "b.spf", "c.spf"}) {
+    fs::copy_file(kExamples / "portal.spf", work.Path() / name);
+  }
+  const HeldTool tool = StartHeld({"run", "--jobs", "1", "a.spf", "b.spf", "c.spf"}, work.Path());
   const pid_t child = StoppedMember(tool.pid);
   // As a terminal's Ctrl-C does: the signal to the whole group, the held run
   // then goes on and meets it at once.
@@ -256,11 +257,11 @@ TEST(BatchRun, CtrlCClosesTheRunningModelAndStartsNoMore) {
   kill(child, SIGCONT);
   EXPECT_EQ(WaitFor(tool.pid), tool::kExitInterrupted);
   const std::string out = support::FileBytes(tool.out);
-  EXPECT_NE(out.find("portal.spf: interrupted\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("not run             -  truss.spf\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("not run             -  grid.spf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a.spf: interrupted\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("not run             -  b.spf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("not run             -  c.spf\n"), std::string::npos) << out;
   EXPECT_NE(out.find("3 models: 1 interrupted, 2 not run"), std::string::npos) << out;
-  for (const char* name : {"portal", "truss", "grid"}) EXPECT_FALSE(fs::exists(work.Path() / name));
+  for (const char* name : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(work.Path() / name));
 }
 
 TEST(BatchRun, ARunThatCrashesIsReportedAndItsFolderTakenAway) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,17 @@ void WaitForChildren(std::vector<Child>& running) {
   ::poll(fds.data(), fds.size(), kWaitMs);
 }
 
+// The order the jobs start in: the largest models first, so that the long runs
+// do not come last with the other CPUs idle beside them; models of one size
+// in the order given.
+std::vector<std::size_t> LargestFirst(const std::vector<BatchJob>& jobs) {
+  std::vector<std::size_t> order(jobs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&jobs](std::size_t a, std::size_t b) { return jobs[a].nodes > jobs[b].nodes; });
+  return order;
+}
+
 }  // namespace
 
 int BatchCpus() {
@@ -156,6 +168,7 @@ BatchResults RunBatch(const std::vector<BatchJob>& jobs, int parallel, BatchProg
   BatchResults out;
   out.results.resize(jobs.size());
   std::vector<Child> running;
+  const std::vector<std::size_t> order = LargestFirst(jobs);
   std::size_t next = 0;
   progress.Begin(jobs);
   for (;;) {
@@ -163,8 +176,9 @@ BatchResults RunBatch(const std::vector<BatchJob>& jobs, int parallel, BatchProg
       out.interrupted = true;
       for (const Child& c : running) ::kill(c.pid, SIGINT);
     }
-    while (!out.interrupted && next < jobs.size() && CanStart(jobs, next, running, parallel)) {
-      const std::size_t index = next++;
+    while (!out.interrupted && next < jobs.size() &&
+           CanStart(jobs, order[next], running, parallel)) {
+      const std::size_t index = order[next++];
       if (std::optional<json> failed = Start(jobs, index, parallel, running)) {
         out.results[index] = std::move(*failed);
         progress.Finished(index, *out.results[index]);

@@ -30,6 +30,7 @@ class Reader {
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) error_ = "not a regular file";
+    size_ = static_cast<std::size_t>(info.st_size);
   }
   ~Reader() {
     if (fd_ >= 0) ::close(fd_);
@@ -38,21 +39,43 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   const std::string& Error() const { return error_; }
+  std::size_t Size() const { return size_; }
 
-  // Up to `size` bytes at `offset`; fewer only at the end of the file.
-  std::string Read(std::size_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
+  // Up to `size` bytes at `offset` into `bytes`; fewer only at the end of the file.
+  std::size_t ReadInto(char* bytes, std::size_t offset, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n =
-          ::pread(fd_, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t n = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) error_ = std::strerror(errno);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
+    return done;
+  }
+
+  std::string Read(std::size_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    bytes.resize(ReadInto(bytes.data(), offset, size));
     return bytes;
+  }
+
+  // The line (1-based) on which byte `offset` stands, and where that line starts.
+  std::pair<std::size_t, std::size_t> LineOfOffset(std::size_t offset) {
+    std::size_t line = 1, start = 0;
+    std::vector<char> block(kBlockBytes);
+    for (std::size_t at = 0; at < offset;) {
+      const std::size_t n = ReadInto(block.data(), at, std::min(kBlockBytes, offset - at));
+      if (n == 0) break;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (block[i] == '\n') {
+          ++line;
+          start = at + i + 1;
+        }
+      }
+      at += n;
+    }
+    return {line, start};
   }
 
   // The line that starts at `offset`, without its CR LF.
@@ -71,6 +94,7 @@ class Reader {
 
  private:
   int fd_ = -1;
+  std::size_t size_ = 0;
   std::string error_;
 };
 
@@ -172,31 +196,30 @@ FileComparison CompareOutputs(const std::string& archived, const std::string& no
     c.note = !a.Error().empty() ? archived + ": " + a.Error() : now + ": " + b.Error();
     return c;
   }
-  std::size_t offset = 0, line = 1, line_start = 0;
-  for (;;) {
-    const std::string x = a.Read(offset, kBlockBytes), y = b.Read(offset, kBlockBytes);
+  // A block larger than the larger file would only cost page faults.
+  const std::size_t block = std::min(kBlockBytes, std::max(a.Size(), b.Size()) + 1);
+  std::vector<char> x(block), y(block);
+  for (std::size_t offset = 0;;) {
+    const std::size_t nx = a.ReadInto(x.data(), offset, block);
+    const std::size_t ny = b.ReadInto(y.data(), offset, block);
     if (!a.Error().empty() || !b.Error().empty()) {
       c.kind = Comparison::Unreadable;
       c.note = !a.Error().empty() ? archived + ": " + a.Error() : now + ": " + b.Error();
       return c;
     }
-    const std::size_t common = std::min(x.size(), y.size());
+    const std::size_t common = std::min(nx, ny);
+    if (nx == ny && std::memcmp(x.data(), y.data(), common) == 0) {
+      if (nx < block) return c;
+      offset += nx;
+      continue;
+    }
     const auto parted =
         std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(common), y.begin());
     const std::size_t same = static_cast<std::size_t>(parted.first - x.begin());
-    for (std::size_t at = x.find('\n'); at < same; at = x.find('\n', at + 1)) {
-      ++line;
-      line_start = offset + at + 1;
-    }
-    if (same < common || x.size() != y.size()) {
-      std::string note;
-      if (same == common && x.size() != y.size()) {
-        note = x.size() < y.size() ? "the archived file ends here" : "the new file ends here";
-      }
-      return Parted(a, b, line, line_start, note);
-    }
-    if (x.size() < kBlockBytes) return c;
-    offset += x.size();
+    std::string note;
+    if (same == common) note = nx < ny ? "the archived file ends here" : "the new file ends here";
+    const auto [line, line_start] = a.LineOfOffset(offset + same);
+    return Parted(a, b, line, line_start, note);
   }
 }
 
