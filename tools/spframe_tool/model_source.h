@@ -11,7 +11,8 @@
 
 namespace tool {
 
-// The names of the four files a run writes, which the tool never writes.
+// The names of the four files a run writes, which only the batch commands write
+// (through the main procedure itself).
 bool IsRunOutputName(const std::string& name);
 
 // True when the first field of the text is the tag "SPF", read as the analysis
