@@ -66,7 +66,7 @@ std::string ErrorNumberWords(int number) {
       {ErrorNumber::FileNotFound, "the file or a folder on its path does not exist"},
       {ErrorNumber::FileAlreadyExists, "an output file already exists"},
       {ErrorNumber::TooManyOpenFiles, "too many open files"},
-      {ErrorNumber::DiskFull, "no space left on the device"},
+      {ErrorNumber::DiskFull, "no space left on the device (or past the file-size limit)"},
       {ErrorNumber::DeviceNotReady, "the device does not answer"},
       {ErrorNumber::WriteProtected, "the medium is read-only"},
       {ErrorNumber::AccessDenied, "access denied (or the name is a folder)"},
