@@ -12,7 +12,7 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-de
             libncursesw5-dev qt6-base-dev qt6-svg-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
             tmux clang-format openbox python3 procps dpkg-dev lintian desktop-file-utils \
             groff-base clang-14 libclang-rt-14-dev \
-            nlohmann-json3-dev libcli11-dev libtomlplusplus-dev parallel
+            nlohmann-json3-dev libcli11-dev libtomlplusplus-dev parallel poppler-utils
 DEMO_MODEL ?= portal.spf
 # make fuzz   runs every libFuzzer target for FUZZ_SECONDS each (ASan/UBSan, clang)
 FUZZ_SECONDS ?= 300

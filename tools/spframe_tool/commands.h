@@ -19,6 +19,7 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
 int RunRun(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
+int RunReport(const Args& args, std::ostream& out, std::ostream& err);
 
 // The help of the command (an empty name) or of one subcommand; empty for an
 // unknown name.

@@ -24,6 +24,7 @@ std::string HelpText(const std::string& subcommand) {
        "  plot [DIR] -o FILE    picture of the frame (.svg, .png, .pdf)\n"
        "  run MODEL...          run the analysis on models, each into its own folder\n"
        "  verify ARCHIVE...     run archived models again and compare the outputs\n"
+       "  report [DIR] -o FILE  calculation report (.pdf, .html)\n"
        "\n"
        "DIR is the folder of a run (default: the current one) or its model file; the\n"
        "model in a folder is found by its tag SPF when there is only one, or named\n"
@@ -116,6 +117,28 @@ std::string HelpText(const std::string& subcommand) {
        "  --report FILE         the report (default: femkek.txt in DIR)\n"},
       {"run", kRunHelp},
       {"verify", kVerifyHelp},
+      {"report",
+       "Usage: spframe-tool report -o FILE.pdf [--html FILE.html] [--full] [OPTIONS] [DIR]\n"
+       "\n"
+       "A calculation report of the run in DIR on A4 pages: the title block (model,\n"
+       "report, date, program version), every finding of `check`, the input (nodes,\n"
+       "members with their lengths, sections, supports, loads), the support\n"
+       "reactions, the sums of loads and reactions with a verdict on equilibrium,\n"
+       "the largest displacements and member end forces with where they are, and\n"
+       "the pictures (the frame, the deformed shape, the moments of the two\n"
+       "elevations, the axial forces, the member with the largest moment). Tables go\n"
+       "on over pages under their header; pages are numbered. Tables longer than 300\n"
+       "rows are left out unless --full is given. When the run failed (its report\n"
+       "ends early), the report says so and shows the model alone.\n"
+       "\n"
+       "  -o, --output FILE     the report to write (.pdf, or .html)\n"
+       "  --html FILE           also write it as one HTML file (pictures as SVG)\n"
+       "  --full                every table in full, whatever the model's size\n"
+       "  --force               replace the files if they exist\n"
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"
+       "\n"
+       "The date is now, or SOURCE_DATE_EPOCH when it is set.\n"},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

@@ -12,7 +12,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   static const std::map<std::string, Runner> kCommands = {
       {"check", RunCheck},   {"convert", RunConvert}, {"reactions", RunReactions},
       {"export", RunExport}, {"plot", RunPlot},       {"run", RunRun},
-      {"verify", RunVerify},
+      {"verify", RunVerify}, {"report", RunReport},
   };
   const Args all(argv + 1, argv + argc);
   if (all.empty()) {

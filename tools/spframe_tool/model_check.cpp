@@ -499,7 +499,7 @@ bool WithinSizeLimit(float node_count) {
   return entries * 8 <= 2147483647.0L;
 }
 
-std::vector<Finding> CheckModel(std::string_view file_bytes) {
+std::vector<Finding> CheckModel(std::string_view file_bytes, RankTest rank) {
   std::vector<Finding> findings;
   const NormalizedText text = NormalizeText(file_bytes);
   CheckText(text, findings);
@@ -524,7 +524,9 @@ std::vector<Finding> CheckModel(std::string_view file_bytes) {
   }
   ReferenceCheck references(model, spots, findings);
   references.Run();
-  if (references.MembersFormable() && !HasError(findings)) CheckMechanism(model, spots, findings);
+  if (rank == RankTest::Run && references.MembersFormable() && !HasError(findings)) {
+    CheckMechanism(model, spots, findings);
+  }
   return findings;
 }
 

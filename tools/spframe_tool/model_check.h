@@ -14,9 +14,13 @@ namespace tool {
 // within the 2^31 - 1 bytes a table may have (2,730 nodes).
 bool WithinSizeLimit(float node_count);
 
+// Whether the check ends with the rank test of the stiffness (seconds on the
+// largest frames); a finished run's report names the free directions itself.
+enum class RankTest { Run, Skip };
+
 // Checks a model file's bytes: text form (line ends, encoding), the fields as
 // the analysis reads them, references between records, sections, and whether
 // the frame is a mechanism under its supports.
-std::vector<Finding> CheckModel(std::string_view file_bytes);
+std::vector<Finding> CheckModel(std::string_view file_bytes, RankTest rank = RankTest::Run);
 
 }  // namespace tool

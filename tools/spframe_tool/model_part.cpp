@@ -145,9 +145,17 @@ std::string DescribeSelection(const PartSelection& s) {
   if (s.members) add("members " + ListText(*s.members));
   if (s.nodes) add("nodes " + ListText(*s.nodes));
   if (s.box) {
-    add("box (" + Figure(s.box->low[0]) + ", " + Figure(s.box->low[1]) + ", " +
-        Figure(s.box->low[2]) + ") to (" + Figure(s.box->high[0]) + ", " + Figure(s.box->high[1]) +
-        ", " + Figure(s.box->high[2]) + ") m");
+    // A side left open (beyond 1e29 m) is any value; a side of no width a plane.
+    std::string sides;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double low = s.box->low[k], high = s.box->high[k];
+      if (low < -1e29 && high > 1e29) continue;
+      const std::string axis(1, static_cast<char>('X' + k));
+      sides += (sides.empty() ? "" : ", ") +
+               (low == high ? axis + " = " + Figure(low)
+                            : Figure(low) + " <= " + axis + " <= " + Figure(high));
+    }
+    add("box " + (sides.empty() ? std::string("of everything") : sides) + " (m)");
   }
   if (s.storey) add("storey Z = " + Figure(*s.storey) + " m");
   return text.empty() ? "the whole model" : text;

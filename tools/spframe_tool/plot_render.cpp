@@ -318,14 +318,18 @@ class ViewPainter {
   // A short stroke along each restrained translation, a square for restrained
   // rotations (filled when all three are).
   void Supports() {
-    p_.setPen(Pen(kSupportColour, 2.5));
+    // Marks in proportion to the members on a large frame, so that a hundred
+    // column bases stay apart.
+    const double reach = std::min(0.04 * scene_.size, 0.25 * scene_.member_length);
+    const double half = std::clamp(map_.Pixels(0.12 * scene_.member_length), 2.0, 5.0);
+    p_.setPen(Pen(kSupportColour, half < 5 ? 1.5 : 2.5));
     for (const PlotNode& n : scene_.nodes) {
       if (!n.shown) continue;
       const QPointF at = map_(n.at);
       for (std::size_t k = 0; k < 3; ++k) {
         if (!n.restrained[k]) continue;
         Point3 end = n.at;
-        end[k] -= 0.04 * scene_.size;
+        end[k] -= reach;
         const QPointF to = map_(end);
         if (std::hypot(to.x() - at.x(), to.y() - at.y()) < 2) continue;  // seen end-on
         p_.drawLine(at, to);
@@ -333,7 +337,7 @@ class ViewPainter {
       const int rotations = n.restrained[3] + n.restrained[4] + n.restrained[5];
       if (rotations == 0) continue;
       p_.setBrush(rotations == 3 ? QBrush(kSupportColour) : QBrush(Qt::NoBrush));
-      p_.drawRect(QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
+      p_.drawRect(QRectF(at - QPointF(half, half), QSizeF(2 * half, 2 * half)));
     }
     p_.setBrush(Qt::NoBrush);
   }

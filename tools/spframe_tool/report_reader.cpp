@@ -81,8 +81,8 @@ class ReportParser {
     throw InputError(path_ + ", line " + std::to_string(at_ + 1) + ": " + why);
   }
   [[noreturn]] void Truncated(const std::string& what) const {
-    throw InputError(path_ + " ends before " + what +
-                     ": the report is truncated (did the run finish?)");
+    throw TruncatedReport(path_ + " ends before " + what +
+                          ": the report is truncated (did the run finish?)");
   }
 
   std::int32_t MemberCount() const { return model_.member.first_node.Bound(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/model/frame_model.h"
+#include "spframe_tool/tool_error.h"
 
 namespace tool {
 
@@ -26,6 +27,13 @@ struct Report {
   std::vector<Six> displacement;              // [node - 1]
   std::vector<std::array<bool, 6>> reported;  // [node - 1]: the line is there
   std::vector<ReportMember> members;          // [member - 1]
+};
+
+// A report that ends early: the run did not finish (a failed run leaves its
+// report holding the closing byte alone).
+class TruncatedReport : public InputError {
+ public:
+  using InputError::InputError;
 };
 
 // Reads the report's text (CP932, CR LF or LF). InputError, naming `path`, for a
