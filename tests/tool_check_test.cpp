@@ -109,6 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                  4, W, "(30003 bytes) reads as 4"},
         FaultRow{"MemberNodeMissing", Portal({{14, "2,2,7,0000,2,0"}}), 14, 3, E,
                  "node 7 does not exist"},
+        // A fractional end node: the run takes the rounded node's position but
+        // places the member at 6 (node - 1) + k rounded, 0.5 giving -2..3 and
+        // 4.4 on the last of 4 nodes 21..26 (both fail), 1.4 giving 3..8.
+        FaultRow{"FractionalNodeBelowTheFirst", Portal({{13, "1,0.5,2,0000,1,0"}}), 13, 2, E,
+                 "unknowns -2 to 3, outside 1 to 24, and fails"},
+        FaultRow{"FractionalNodeBeyondTheLast", Portal({{15, "3,4.4,3,0000,1,0"}}), 15, 2, E,
+                 "unknowns 21 to 26, outside 1 to 24, and fails"},
+        FaultRow{"FractionalNodeWithin", Portal({{13, "1,1.4,2,0000,1,0"}}), 13, 2, W,
+                 "joins the member to the unknowns 3 to 8 instead of 1 to 6"},
         FaultRow{"SectionMissing", Portal({{14, "2,2,3,0000,3,0"}}), 14, 5, E,
                  "section 3 does not exist"},
         FaultRow{"ZeroLength", Portal({{10, "3,0,0,4"}}), 14, 2, E, "length zero"},

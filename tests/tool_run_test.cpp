@@ -3,6 +3,7 @@
 // the model conversion through the analysis, and the command line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return report;
                      }(),
                      "is not in the model"},
+        // A member end node of 309 digits reads as infinity, which the report's
+        // number text cannot show.
+        BadReportRow{"EndNodeNumberOf309Digits",
+                     [] {
+                       std::string report = PortalReport();
+                       report.replace(report.find("\r\n 1 \r\n"), 7,
+                                      "\r\n 1" + std::string(308, '0') + " \r\n");
+                       return report;
+                     }(),
+                     "joins nodes  inf and 2 here"},
         BadReportRow{"Truncated", PortalReport().substr(0, PortalReport().size() / 2), "truncated"},
         BadReportRow{"NotAReport", "hello\r\n", "expected the heading"}),
     [](const testing::TestParamInfo<BadReportRow>& row) { return std::string(row.param.name); });
@@ -439,6 +451,138 @@ TEST(ReportReader, AReportWithoutTheLinesOfASupportedNodeIsOfAnotherModel) {
         std::string::npos)
         << e.what();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder, a device or a FIFO where a subcommand reads a file: a message and
+// status 2, nothing written, and no wait on the FIFO.
+TEST(ToolInputs, AFolderADeviceOrAFifoIsRefusedWithAMessage) {
+  support::ScratchDirectory work("tool-inputs");
+  fs::copy_file(kExamples / "portal.spf", work.Path() / "portal.spf");
+  fs::copy_file(kExamples / "portal-out/femkek.txt", work.Path() / "femkek.txt");
+  fs::create_directory(work.Path() / "folder");
+  ASSERT_EQ(::mkfifo((work.Path() / "fifo").c_str(), 0600), 0);
+  struct Row {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Row rows[] = {
+      {{"check", "."}, "it is a folder"},
+      {{"check", "/dev/zero"}, "not a regular file"},
+      {{"check", "fifo"}, "not a regular file"},
+      {{"convert", ".", "out.spf"}, "it is a folder"},
+      {{"convert", "/dev/null", "out.spf"}, "not a regular file"},
+      {{"reactions", "--report", "folder"}, "it is a folder"},
+      {{"reactions", "--report", "fifo"}, "not a regular file"},
+      {{"export", "--csv", "-o", "tables", "--report", "/dev/zero"}, "not a regular file"},
+      {{"export", "--json", "--model", "folder"}, "it is a folder"},
+      {{"plot", "-o", "p.svg", "--model", "fifo"}, "not a regular file"},
+  };
+  const std::set<std::string> before = support::FolderNames(work.Path());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    const support::ToolRun run = support::RunTool(SPFRAME_TOOL_BINARY, row.args, work.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    EXPECT_EQ(support::FolderNames(work.Path()), before);
+  }
+}
+
+// Every target is checked before the first is written: a folder where a file is
+// to go is refused even with --force, and nothing else is written.
+TEST(ExportCommand, ATargetThatIsAFolderStopsItBeforeAnythingIsWritten) {
+  RunFolder folder(PortalReport());
+  const fs::path work = folder.work.Path();
+  fs::create_directories(work / "out.json");
+  fs::create_directories(work / "tab/reactions.csv");
+  const support::ToolRun json = support::RunTool(
+      SPFRAME_TOOL_BINARY, {"export", "--json", "-o", "out.json", "--force"}, work);
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.err.find("will not replace out.json: it is a folder"), std::string::npos)
+      << json.err;
+  EXPECT_TRUE(fs::is_empty(work / "out.json"));
+  const support::ToolRun csv =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"export", "--csv", "-o", "tab", "--force"}, work);
+  EXPECT_EQ(csv.status, 2);
+  EXPECT_NE(csv.err.find("tab/reactions.csv: it is a folder"), std::string::npos) << csv.err;
+  EXPECT_EQ(support::FolderNames(work / "tab"), std::set<std::string>{"reactions.csv"});
+}
+
+}  // namespace
+
+namespace {
+
+// The portal example with some lines replaced (1-based).
+std::string PortalWith(const std::vector<std::pair<std::size_t, std::string>>& edits) {
+  const std::string text = support::FileBytes(kExamples / "portal.spf");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const auto& [line, replacement] : edits) lines[line - 1] = replacement;
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// The portal with its beam hinged about y at both ends and both bases free in
+// ry: a sway mechanism that the horizontal load moves. The run ends as a
+// normal one, with a sway of some 1e14 cm and reactions of some 1e7 t.
+const std::vector<std::pair<std::size_t, std::string>> kHingedPortal = {
+    {14, "2,2,3,1010,2,0"}, {23, "1,1,1,1,1,0,1"}, {24, "4,1,1,1,1,0,1"}};
+
+// A folder holding `model` as m.spf and what the analysis leaves on it.
+struct AnalysedFolder {
+  support::ScratchDirectory work{"tool-analysed"};
+  explicit AnalysedFolder(const std::string& model) {
+    std::ofstream(work.Path() / "m.spf", std::ios::binary) << model;
+    EXPECT_EQ(support::RunAnalysis(work.Path(), "m.spf", SPFRAME_BINARY), 0);
+  }
+};
+
+// The rows of a table that starts after `heading`, up to the first empty line.
+std::vector<std::string> TableRows(const std::string& text, const std::string& heading) {
+  std::vector<std::string> rows;
+  std::size_t at = text.find(heading);
+  if (at == std::string::npos) return rows;
+  at = text.find('\n', at) + 1;
+  while (at < text.size() && text[at] != '\n') {
+    const std::size_t end = text.find('\n', at);
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
+TEST(ReactionsCommand, NumberColumnsStayApartForAnyValue) {
+  AnalysedFolder folder(PortalWith(kHingedPortal));
+  const support::ToolRun run =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"reactions"}, folder.work.Path());
+  ASSERT_FALSE(run.out.empty()) << run.err;
+  const std::vector<std::string> reactions = TableRows(run.out, "Support reactions");
+  const std::vector<std::string> sums = TableRows(run.out, "Equilibrium (sums");
+  ASSERT_EQ(reactions.size(), 3u) << run.out;
+  ASSERT_GE(sums.size(), 4u) << run.out;
+  for (const std::vector<std::string>* table : {&reactions, &sums}) {
+    // Every row below the heads has its head and six cells apart, all rows of
+    // one length.
+    for (std::size_t r = 0; r < 4 && r < table->size(); ++r) {
+      std::istringstream words((*table)[r]);
+      std::vector<std::string> cells;
+      for (std::string w; words >> w;) cells.push_back(w);
+      if (r > 0) {
+        EXPECT_EQ(cells.size(), 7u) << (*table)[r];
+        EXPECT_EQ((*table)[r].size(), (*table)[0].size()) << (*table)[r];
+      }
+    }
+  }
+  EXPECT_NE(run.out.find(" -28591000.0000 "), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -33,4 +33,10 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
 // not set, or when its name is one of the run's four output files.
 void WriteNewFile(const std::string& path, const std::string& bytes, bool force);
 
+// The checks of WriteNewFile without writing, so that a command that writes
+// several files refuses before the first one: InputError when `path` names a
+// run's file, exists without `force`, is a folder or another non-regular file,
+// or lies in a folder that is missing or cannot be written.
+void CheckNewFile(const std::string& path, bool force);
+
 }  // namespace tool

@@ -200,19 +200,21 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     return kExitSuccess;
   }
-  const std::string folder = a.Value("--output", ".");
+  // Every target is checked before the first is written: nothing is written on
+  // an error. A missing folder is made after the checks.
+  const std::filesystem::path folder = a.Value("--output", ".");
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!force) {
-    for (const Table& t : tables) {
-      const std::string path = (std::filesystem::path(folder) / (t.name + ".csv")).string();
-      if (std::filesystem::exists(path, error)) {
-        throw InputError(path + " exists; --force replaces it (nothing written)");
-      }
-    }
+  const bool folder_exists = std::filesystem::exists(folder, error);
+  if (folder_exists && !std::filesystem::is_directory(folder, error)) {
+    throw InputError("cannot write the tables into " + folder.string() + ": it is not a folder");
+  }
+  if (folder_exists) {
+    for (const Table& t : tables) CheckNewFile((folder / (t.name + ".csv")).string(), force);
+  } else if (!std::filesystem::create_directories(folder, error)) {
+    throw InputError("cannot make the folder " + folder.string() + ": " + error.message());
   }
   for (const Table& t : tables) {
-    const std::string path = (std::filesystem::path(folder) / (t.name + ".csv")).string();
+    const std::string path = (folder / (t.name + ".csv")).string();
     WriteNewFile(path, Csv(t), force);
     err << "wrote " << path << "\n";
   }

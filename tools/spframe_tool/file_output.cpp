@@ -13,16 +13,35 @@
 
 namespace tool {
 
-void WriteNewFile(const std::string& path, const std::string& bytes, bool force) {
+void CheckNewFile(const std::string& path, bool force) {
   namespace fs = std::filesystem;
   const std::string name = fs::path(path).filename().string();
   if (IsRunOutputName(name)) {
     throw InputError("will not write " + path + ": that name belongs to the run's own files");
   }
   std::error_code error;
-  if (!force && fs::exists(fs::symlink_status(path, error))) {
-    throw InputError(path + " exists; --force replaces it");
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::exists(status)) {
+    if (!force) throw InputError(path + " exists; --force replaces it");
+    if (!fs::is_regular_file(status)) {
+      throw InputError("will not replace " + path + ": it is " +
+                       (fs::is_directory(status) ? "a folder" : "not a regular file"));
+    }
   }
+  const fs::path parent = fs::path(path).parent_path();
+  const fs::path folder = parent.empty() ? fs::path(".") : parent;
+  if (!fs::is_directory(folder, error)) {
+    throw InputError("cannot write " + path + ": " + folder.string() + " is not a folder");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw InputError("cannot write into " + folder.string() + ": " + std::strerror(errno));
+  }
+}
+
+void WriteNewFile(const std::string& path, const std::string& bytes, bool force) {
+  namespace fs = std::filesystem;
+  CheckNewFile(path, force);
+  std::error_code error;
   const fs::path folder = fs::path(path).parent_path();
   std::string temp = (folder / (".spframe-tool-XXXXXX")).string();
   const int fd = mkstemp(temp.data());

@@ -1,11 +1,44 @@
 #include <iostream>
 #include <map>
+#include <new>
+#include <string>
 
+#include "common/error_number.h"
 #include "common/version.h"
 #include "spframe_tool/commands.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
+namespace {
+
+// An error of the shared layers (number text, text files, tables) that reached
+// the command without a message of its own.
+std::string NumberedErrorText(common::ErrorNumber number) {
+  using common::ErrorNumber;
+  std::string what;
+  switch (number) {
+    case ErrorNumber::Overflow:
+      what = "a number too large for its form";
+      break;
+    case ErrorNumber::OutOfMemory:
+      what = "not enough memory";
+      break;
+    case ErrorNumber::SubscriptOutOfRange:
+      what = "an index outside its table";
+      break;
+    case ErrorNumber::DivisionByZero:
+      what = "a division by zero";
+      break;
+    case ErrorNumber::FieldTooLong:
+      what = "a field longer than 32,767 bytes";
+      break;
+    default:
+      what = "an input it cannot handle";
+  }
+  return "cannot go on: " + what + " (error " + std::to_string(static_cast<int>(number)) + ")";
+}
+
+}  // namespace
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   using Runner = int (*)(const Args&, std::ostream&, std::ostream&);
@@ -48,6 +81,10 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         << " --help\n";
   } catch (const InputError& e) {
     err << "spframe-tool " << first << ": " << e.what() << "\n";
+  } catch (const common::NumberedError& e) {
+    err << "spframe-tool " << first << ": " << NumberedErrorText(e.Number()) << "\n";
+  } catch (const std::bad_alloc&) {
+    err << "spframe-tool " << first << ": out of memory\n";
   }
   return kExitFailure;
 }

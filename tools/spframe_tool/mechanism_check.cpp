@@ -5,6 +5,8 @@
 #include <Eigen/SparseCore>
 #include <Eigen/SparseQR>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "analysis/members/member_rotation.h"
 #include "analysis/members/member_stiffness.h"
@@ -37,11 +39,20 @@ Structure Assemble(const analysis::FrameModel& model) {
     analysis::MemberRotationProduct(k, t, p);
     analysis::MemberGlobalStiffness(t, p, g);
     const float ends[2] = {model.member.first_node(m), model.member.second_node(m)};
+    // The run's places for the member's cells, from the node numbers as written;
+    // place 0 lies outside the system (a fractional node below 1 reaches it).
+    std::int32_t dofs[12];
+    for (int r = 0; r < 12; ++r) {
+      dofs[r] = analysis::DofIndex(ends[r / 6], r % 6 + 1) - 1;
+      if (dofs[r] < -1 || dofs[r] >= s.n) {
+        throw std::out_of_range("member " + std::to_string(m) + " ends outside the stiffness");
+      }
+    }
     for (int r = 1; r <= 12; ++r) {
-      const std::int32_t dr = analysis::DofIndex(ends[(r - 1) / 6], (r - 1) % 6 + 1) - 1;
+      const std::int32_t dr = dofs[r - 1];
       for (int c = 1; c <= 12; ++c) {
-        const std::int32_t dc = analysis::DofIndex(ends[(c - 1) / 6], (c - 1) % 6 + 1) - 1;
-        if (g(r, c) == 0) continue;
+        const std::int32_t dc = dofs[c - 1];
+        if (g(r, c) == 0 || dr < 0 || dc < 0) continue;
         s.cells.emplace_back(dr, dc, g(r, c));
         if (dr == dc) s.diagonal[static_cast<std::size_t>(dr)] += g(r, c);
       }

@@ -309,12 +309,32 @@ class ReferenceCheck {
     const float value =
         end == 0 ? model_.member.first_node(member) : model_.member.second_node(member);
     node = Index(value);
-    if (node >= 1 && node <= Nodes()) return true;
-    Add(Severity::Error, Spot(member, end + 2),
-        "member " + std::to_string(member) + ": node " + Number(value) +
-            " does not exist (the model has " + std::to_string(Nodes()) + " nodes)");
-    members_formable_ = false;
-    return false;
+    const std::string name = "member " + std::to_string(member) + ": node " + Number(value);
+    if (node < 1 || node > Nodes()) {
+      Add(Severity::Error, Spot(member, end + 2),
+          name + " does not exist (the model has " + std::to_string(Nodes()) + " nodes)");
+      members_formable_ = false;
+      return false;
+    }
+    if (value == static_cast<float>(node)) return true;
+    // The run takes the position of the rounded node but places the member in
+    // the stiffness at 6 (node - 1) + k rounded, from the number as written.
+    const std::int32_t first = analysis::DofIndex(value, 1);
+    const std::int32_t last = analysis::DofIndex(value, 6);
+    if (first < 0 || last > 6 * Nodes()) {
+      Add(Severity::Error, Spot(member, end + 2),
+          name + " is not a whole number: the run places the member at the unknowns " +
+              std::to_string(first) + " to " + std::to_string(last) + ", outside 1 to " +
+              std::to_string(6 * Nodes()) + ", and fails");
+      members_formable_ = false;
+      return false;
+    }
+    Add(Severity::Warning, Spot(member, end + 2),
+        name + " is not a whole number: the run takes the position of node " +
+            std::to_string(node) + " but joins the member to the unknowns " +
+            std::to_string(first) + " to " + std::to_string(last) + " instead of " +
+            std::to_string(6 * node - 5) + " to " + std::to_string(6 * node));
+    return true;
   }
 
   // Where field `field` of a record stood; a table entry that no record filled

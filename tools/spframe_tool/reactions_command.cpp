@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -27,38 +28,60 @@ std::string Padded(const char* text, std::size_t width) {
   return padded;
 }
 
-std::string Cell(double value) { return Format("%12.4f", value); }
+// The number columns of one table: every cell a blank and then its value with
+// four decimals right-aligned in the width of the longest value of the table
+// (11 at least), so that the columns stay apart and aligned for any value.
+class Columns {
+ public:
+  void Fit(double value) { width_ = std::max(width_, Text(value).size()); }
+  void Fit(const Six& values) {
+    for (double v : values) Fit(v);
+  }
+  std::string Cell(double value) const { return Right(Text(value)); }
+  std::string Head(const char* head) const { return Right(head); }
 
-void Row(std::ostream& out, const std::string& head, const Six& values) {
+ private:
+  static std::string Text(double value) { return Format("%.4f", value); }
+  std::string Right(const std::string& text) const {
+    return " " + std::string(width_ - std::min(width_, text.size()), ' ') + text;
+  }
+  std::size_t width_ = 11;
+};
+
+void Row(std::ostream& out, const std::string& head, const Six& values, const Columns& columns) {
   char text[16];
   std::snprintf(text, sizeof text, "%-10s", head.c_str());
   out << text;
-  for (double v : values) out << Cell(v);
+  for (double v : values) out << columns.Cell(v);
   out << "\n";
 }
 
 void PrintReactions(std::ostream& out, const Statics& s) {
+  Columns columns;
+  for (const Reaction& r : s.reactions) columns.Fit(r.value);
   out << "Support reactions (structure axes; Fx Fy Fz in t, Mx My Mz in t m)\n";
   out << "      node";
-  for (const char* head : kForceHeads) out << std::string(10, ' ') << head;
+  for (const char* head : kForceHeads) out << columns.Head(head);
   out << "\n";
   for (const Reaction& r : s.reactions) {
     out << Format("%10.0f", static_cast<double>(r.node));
     for (std::size_t k = 0; k < 6; ++k) {
-      out << (r.restrained[k] ? Cell(r.value[k]) : std::string(11, ' ') + "-");
+      out << (r.restrained[k] ? columns.Cell(r.value[k]) : columns.Head("-"));
     }
     out << "\n";
   }
 }
 
 void PrintEquilibrium(std::ostream& out, const Equilibrium& e) {
+  Columns columns;
+  for (const Six* six : {&e.loads, &e.reactions, &e.residual}) columns.Fit(*six);
   out << "\nEquilibrium (sums over the frame; moments about the origin, t m)\n";
   out << "          ";
-  for (const char* head : kForceHeads) out << std::string(10, ' ') << head;
+  for (const char* head : kForceHeads) out << columns.Head(head);
   out << "\n";
-  Row(out, "loads", e.loads);
-  Row(out, "reactions", e.reactions);
-  Row(out, "residual", e.residual);
+  Row(out, "loads", e.loads, columns);
+  Row(out, "reactions", e.reactions, columns);
+  Row(out, "residual", e.residual, columns);
   out << "residual relative to the largest load: forces " << Format("%.2e", e.relative_force)
       << ", moments " << Format("%.2e", e.relative_moment) << "\n";
 }

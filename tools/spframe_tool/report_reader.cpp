@@ -1,6 +1,7 @@
 #include "spframe_tool/report_reader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -18,6 +19,21 @@ namespace {
 
 using analysis::kDisplacementHeading;
 using analysis::kMemberForcesHeading;
+
+// A number read from the report, for a message, in the report's own number
+// text; one beyond what that text can show (a node number of 309 digits reads
+// as infinity) by its printf form.
+std::string Shown(double value) {
+  if (std::isfinite(value)) {
+    try {
+      return textio::NumberToText(value);
+    } catch (const common::NumberedError&) {
+    }
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, " %g", value);
+  return text;
+}
 using analysis::kMemberLabel;
 
 // The label's start for component k (0..5: ux .. rz); the texts are held by
@@ -112,7 +128,7 @@ class ReportParser {
       const std::optional<double> value = NumberIn(line.substr(equals + 1));
       if (!node || !value || *node != std::floor(*node)) Fail("unreadable displacement line");
       if (*node < 1 || *node > static_cast<double>(report_.displacement.size())) {
-        Fail("node" + textio::NumberToText(*node) + " is not in the model (" +
+        Fail("node" + Shown(*node) + " is not in the model (" +
              std::to_string(report_.displacement.size()) +
              " nodes): the report belongs to another model");
       }
@@ -183,10 +199,9 @@ class ReportParser {
       const float first = model_.member.first_node(m);
       const float second = model_.member.second_node(m);
       if (member.node_i != first || member.node_j != second) {
-        Fail(what + " joins nodes " + textio::NumberToText(static_cast<double>(member.node_i)) +
-             " and" + textio::NumberToText(static_cast<double>(member.node_j)) + " here but" +
-             textio::NumberToText(static_cast<double>(first)) + " and" +
-             textio::NumberToText(static_cast<double>(second)) +
+        Fail(what + " joins nodes " + Shown(static_cast<double>(member.node_i)) + " and" +
+             Shown(static_cast<double>(member.node_j)) + " here but" +
+             Shown(static_cast<double>(first)) + " and" + Shown(static_cast<double>(second)) +
              " in the model: the report belongs to another model");
       }
       report_.members.push_back(member);

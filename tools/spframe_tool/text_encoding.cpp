@@ -1,11 +1,13 @@
 #include "spframe_tool/text_encoding.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "common/iconv_converter.h"
 #include "spframe_tool/tool_error.h"
@@ -75,12 +77,32 @@ std::string Utf8ToCp932(std::string_view utf8, std::vector<UnmappableCharacter>&
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw InputError("cannot read " + path + ": " + std::strerror(errno));
+  // Opened without waiting (a FIFO would block until a writer comes), then
+  // taken only when it is a regular file: a folder, a device or a FIFO is
+  // refused before anything is read from it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw InputError("cannot read " + path + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool folder = S_ISDIR(info.st_mode);
+    ::close(fd);
+    throw InputError("cannot read " + path + ": " +
+                     (folder ? "it is a folder" : "it is not a regular file (a device or a FIFO)"));
   }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw InputError("cannot read " + path);
+  std::string bytes;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int why = errno;
+      ::close(fd);
+      throw InputError("cannot read " + path + ": " + std::strerror(why));
+    }
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
   return bytes;
 }
 
