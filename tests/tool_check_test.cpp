@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknowns -2 to 3, outside 1 to 24, and fails"},
         FaultRow{"FractionalNodeBeyondTheLast", Portal({{15, "3,4.4,3,0000,1,0"}}), 15, 2, E,
                  "unknowns 21 to 26, outside 1 to 24, and fails"},
+        // Mechanisms, worded by what the run does with them (runs of
+        // build/spframe on these models): the beam hinged about y at both ends
+        // on bases free in ry sways, and the run still writes its report, with
+        // delta x(2) = 5.5518D+14 cm; a pin-ended beam gives the same; columns
+        // hinged about y at their tops make the elimination divide by zero.
+        FaultRow{"SwayOfHingedBeamOnPinnedBases",
+                 Portal({{14, "2,2,3,1010,2,0"}, {23, "1,1,1,1,1,0,1"}, {24, "4,1,1,1,1,0,1"}}), 11,
+                 0, E,
+                 "yet the run ends with a report whose values along it mean nothing "
+                 "(its largest displacement is 5.5518e+14 cm, at node 2 along x)"},
+        FaultRow{"SwayOfPinEndedBeamOnPinnedBases",
+                 Portal({{14, "2,2,3,1111,2,0"}, {23, "1,1,1,1,1,0,1"}, {24, "4,1,1,1,1,0,1"}}), 11,
+                 0, E, "where members 2 (1111) have released ends"},
+        FaultRow{"ColumnsHingedAtTheirTops",
+                 Portal({{13, "1,1,2,1010,1,0"}, {15, "3,4,3,1010,1,0"}}), 10, 0, E,
+                 "translation along x is free: the frame is a mechanism and the loads move it: "
+                 "the run stops with 解けません (error 11)"},
         FaultRow{"FractionalNodeWithin", Portal({{13, "1,1.4,2,0000,1,0"}}), 13, 2, W,
                  "joins the member to the unknowns 3 to 8 instead of 1 to 6"},
         FaultRow{"SectionMissing", Portal({{14, "2,2,3,0000,3,0"}}), 14, 5, E,
@@ -209,7 +226,7 @@ TEST(CheckExamples, EveryExamplePassesWithoutErrorOrWarning) {
     const std::vector<Finding> findings = tool::CheckModel(support::FileBytes(entry.path()));
     for (const Finding& f : findings) {
       // The truss's pins leave rotations and the out-of-plane translations without
-      // stiffness or load: the run reports them as free unknowns, which is intended.
+      // stiffness or load: notes only.
       EXPECT_EQ(f.severity, Severity::Note) << Show(findings);
     }
     if (entry.path().filename() != "truss.spf") {
@@ -227,6 +244,21 @@ TEST(CheckExamples, FreeUnknownOfTheAxiallyFreeBeamIsNamed) {
   EXPECT_EQ(findings[0].severity, Severity::Warning);
   EXPECT_NE(findings[0].message.find("node 2: translation along x is free"), std::string::npos)
       << Show(findings);
+}
+
+TEST(CheckExamples, TheTrussNotesSayWhatItsReportHolds) {
+  // The run gives every direction without stiffness a unit equation, so its
+  // report has a line for each of them (0), and no free unknown: the notes say so.
+  const std::vector<Finding> findings =
+      tool::CheckModel(support::FileBytes(SPFRAME_SOURCE_DIR "/examples/truss.spf"));
+  ASSERT_FALSE(findings.empty());
+  const std::string report =
+      support::FileBytes(SPFRAME_SOURCE_DIR "/examples/truss-out/femkek.txt");
+  for (const Finding& f : findings) {
+    EXPECT_NE(f.message.find("so the report gives them 0"), std::string::npos) << Show(findings);
+  }
+  // Node 2's rotation about x has its line in the report, with the value 0.
+  EXPECT_NE(report.find("\x83\xc6x( 2)[rad]= 0.0000D+00"), std::string::npos);
 }
 
 }  // namespace

@@ -17,8 +17,16 @@ namespace {
 using SparseMatrix = Eigen::SparseMatrix<double>;
 
 // A column whose part outside the columns before it is smaller than this, in the
-// unit-diagonal scaling, depends on them.
+// unit-diagonal scaling, depends on them. A mechanism leaves a part of the
+// order of the rounding (1e-16); the single-precision cells of the members'
+// matrices disturb the stiffness by about 1e-8 of its magnitudes.
 constexpr double kPivotThreshold = 1e-9;
+
+// Above this smallest eigenvalue of the unit-diagonal stiffness the frame has
+// no mechanism whatever the members' asymmetry; below it, it is a mechanism or
+// nearly one, and the QR decides.
+constexpr double kClearlyStiff = 1e-6;
+constexpr int kInverseSteps = 40;
 
 struct Structure {
   std::int32_t n = 0;
@@ -73,16 +81,29 @@ FreeDirection Direction(std::int32_t dof, bool no_stiffness, bool loaded) {
   return FreeDirection{dof / 6 + 1, static_cast<int>(dof % 6), no_stiffness, loaded};
 }
 
-// The quick answer for the common case: a sparse LDL^T in a fill-reducing order
-// whose every pivot of the unit-diagonal matrix stays clear of zero. Any doubt
-// leaves the answer to the QR in the order of the unknowns, which also names
-// the free directions.
-bool HasFullRank(const SparseMatrix& k) {
-  if (k.rows() == 0) return true;
-  Eigen::SimplicialLDLT<SparseMatrix> ldlt(k);
-  if (ldlt.info() != Eigen::Success) return false;
-  const Eigen::VectorXd d = ldlt.vectorD();
-  return d.minCoeff() > kPivotThreshold;
+// The quick answer for the common case. The members' matrices are not quite
+// symmetric (the run forms some of their cells in single precision), so the
+// test looks at the symmetric part S = (A + A^T) / 2 of the unit-diagonal
+// matrix A: when S is positive definite with its smallest eigenvalue well above
+// that asymmetry, A has full rank. The smallest eigenvalue is estimated by
+// inverse iteration on the LDL^T factors of S (0 when S is not positive
+// definite). Any doubt leaves the answer to the QR of A in the order of the
+// unknowns, which also names the free directions.
+double SmallestEigenvalue(const SparseMatrix& a, Eigen::VectorXd& v) {
+  v = Eigen::VectorXd::Ones(a.rows()).normalized();
+  if (a.rows() == 0) return 1;
+  const SparseMatrix s = (SparseMatrix(a.transpose()) + a) * 0.5;
+  Eigen::SimplicialLDLT<SparseMatrix> ldlt(s);
+  if (ldlt.info() != Eigen::Success || !(ldlt.vectorD().minCoeff() > 0)) return 0;
+  double estimate = 1;
+  for (int step = 0; step < kInverseSteps; ++step) {
+    Eigen::VectorXd w = ldlt.solve(v);
+    const double norm = w.norm();
+    if (!(norm > 0) || !std::isfinite(norm)) return 0;
+    estimate = v.dot(w) > 0 ? 1 / norm : 0;
+    v = w / norm;
+  }
+  return estimate;
 }
 
 }  // namespace
@@ -133,7 +154,21 @@ MechanismResult FindMechanism(const analysis::FrameModel& model) {
   a.setFromTriplets(scaled.begin(), scaled.end());
   a.makeCompressed();
   result.rank = static_cast<std::int32_t>(size);
-  if (HasFullRank(a.leftCols(size))) return result;  // no mechanism: loads always consistent
+  Eigen::VectorXd mode;
+  result.smallest_eigenvalue = SmallestEigenvalue(a.leftCols(size), mode);
+  if (result.smallest_eigenvalue > kClearlyStiff) return result;  // loads always consistent
+  // The nodes that the softest motion moves (unit-diagonal scaling: translations
+  // and rotations weigh alike), which name what makes a mechanism.
+  if (result.smallest_eigenvalue > 0 && mode.size() > 0) {
+    const double largest = mode.cwiseAbs().maxCoeff();
+    for (Eigen::Index i = 0; i < size; ++i) {
+      const std::int32_t node = dof_of[static_cast<std::size_t>(i)] / 6 + 1;
+      if (std::fabs(mode[i]) > 0.1 * largest &&
+          (result.moving_nodes.empty() || result.moving_nodes.back() != node)) {
+        result.moving_nodes.push_back(node);
+      }
+    }
+  }
   Eigen::SparseQR<SparseMatrix, Eigen::NaturalOrdering<int>> qr;
   qr.setPivotThreshold(kPivotThreshold);
   qr.compute(a);

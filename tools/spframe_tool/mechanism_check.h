@@ -22,14 +22,23 @@ struct MechanismResult {
   std::int32_t rank = 0;
   std::vector<FreeDirection> free;  // the directions that the rank leaves without stiffness
   bool consistent = true;           // no load acts on a free motion
+  // An estimate of the smallest eigenvalue of the stiffness scaled to a unit
+  // diagonal (its symmetric part): 1 / the condition in that scaling, about.
+  // Small (below 1e-6) with no free direction: nearly a mechanism.
+  double smallest_eigenvalue = 1;
+  // The nodes that its softest motion moves, ascending (empty when the
+  // stiffness is clearly stiff or its symmetric part not positive definite).
+  std::vector<std::int32_t> moving_nodes;
 };
 
 // Member stiffnesses come from the analysis' own steps; the structure stiffness
-// is scaled to a unit diagonal and factored by a QR with column pivoting in the
-// order of the unknowns, so that, as in the analysis' elimination, a direction
-// is free when it depends on the directions before it: a beam without any
-// support along its axis gives "ux of its second node". Raises the analysis'
-// numbered error for a member it cannot form.
+// is scaled to a unit diagonal (so that the test is relative to its own
+// magnitudes, whatever the units and sections) and, unless it is clearly stiff,
+// factored by a QR in the order of the unknowns with a relative threshold, so
+// that, as in the analysis' elimination, a direction is free when it depends on
+// the directions before it: a beam without any support along its axis gives
+// "ux of its second node". Raises the analysis' numbered error for a member it
+// cannot form.
 MechanismResult FindMechanism(const analysis::FrameModel& model);
 
 }  // namespace tool

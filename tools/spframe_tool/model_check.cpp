@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "spframe_tool/mechanism_check.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/model_source.h"
+#include "spframe_tool/run_outcome.h"
 #include "spframe_tool/statics.h"
 #include "spframe_tool/text_encoding.h"
 #include "textio/field_number.h"
@@ -448,6 +450,76 @@ class ReferenceCheck {
   bool members_formable_ = true;
 };
 
+// "rotation about x, rotation about y and translation along z".
+std::string DirectionList(const std::vector<int>& directions) {
+  std::string names;
+  for (std::size_t k = 0; k < directions.size(); ++k) {
+    names += (k == 0                       ? ""
+              : k + 1 == directions.size() ? " and "
+                                           : ", ") +
+             DirectionName(directions[k]);
+  }
+  return names;
+}
+
+// The largest translation a run reports, for a message: "its largest
+// displacement is 5.5518e+14 cm, node 2 along x".
+std::string LargestDisplacement(const RunOutcome& run) {
+  std::size_t at = 0;
+  for (std::size_t d = 0; d < run.value.size(); ++d) {
+    if (d % 6 < 3 && run.reported[d] && std::fabs(run.value[d]) > std::fabs(run.value[at])) at = d;
+  }
+  char value[32];
+  std::snprintf(value, sizeof value, "%.4e", run.value[at]);
+  return std::string("its largest displacement is ") + value + " cm, at node " +
+         std::to_string(at / 6 + 1) + " along " + "xyz"[at % 6];
+}
+
+// How the run ends when it does not write its report, for a message.
+std::string EndingText(const RunOutcome& run) {
+  if (run.ending == RunEnding::NoSolution)
+    return "the run stops with "
+           "\xe8\xa7\xa3\xe3\x81\x8c\xe5\xad\x98\xe5\x9c\xa8\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x9b"
+           "\xe3\x82\x93";
+  return "the run stops with \xe8\xa7\xa3\xe3\x81\x91\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93 (error " +
+         std::to_string(static_cast<int>(run.error)) + ")";
+}
+
+// What the report says of unknown `dof` (0-based) after a run that wrote it.
+std::string ReportedText(const RunOutcome& run, std::int32_t dof) {
+  const auto d = static_cast<std::size_t>(dof);
+  if (!run.reported[d]) return "the report leaves it out (a free unknown)";
+  char value[32];
+  std::snprintf(value, sizeof value, "%.4e", run.value[d]);
+  return std::string("the report gives it ") + value + (dof % 6 < 3 ? " cm" : " rad");
+}
+
+// What makes the mechanism: the nodes its softest motion moves, with the
+// members released at them and the rotations their supports leave free:
+// "; it moves nodes 1 to 4: member 2 released (1010); ry free at the supports of
+// nodes 1 and 4".
+std::string MechanismMakers(const analysis::FrameModel& model, const MechanismResult& rank) {
+  if (rank.moving_nodes.empty()) return "";
+  const std::set<std::int32_t> nodes(rank.moving_nodes.begin(), rank.moving_nodes.end());
+  std::string members;
+  for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
+    const std::string& code = model.member.release_code(m);
+    const bool at_i = nodes.count(Index(model.member.first_node(m))) > 0;
+    const bool at_j = nodes.count(Index(model.member.second_node(m))) > 0;
+    const bool released = code == "1111" ||
+                          (at_i && code.size() >= 2 && (code[0] == '1' || code[1] == '1')) ||
+                          (at_j && code.size() >= 4 && (code[2] == '1' || code[3] == '1'));
+    if ((at_i || at_j) && released) {
+      members += (members.empty() ? "" : ", ") + std::to_string(m) + " (" + ToUtf8(code) + ")";
+    }
+  }
+  std::string list;
+  for (std::int32_t n : rank.moving_nodes) list += (list.empty() ? "" : ", ") + std::to_string(n);
+  std::string text = "; its motion moves node" + std::string(nodes.size() > 1 ? "s " : " ") + list;
+  if (!members.empty()) text += ", where members " + members + " have released ends";
+  return text;
+}
+
 void CheckMechanism(const analysis::FrameModel& model, const RecordSpots& spots,
                     std::vector<Finding>& findings) {
   MechanismResult rank;
@@ -459,55 +531,80 @@ void CheckMechanism(const analysis::FrameModel& model, const RecordSpots& spots,
                             std::to_string(static_cast<int>(e.Number())) + ")"});
     return;
   }
+  if (rank.free.empty() && rank.consistent) {
+    if (rank.smallest_eigenvalue < 1e-6) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.1e", rank.smallest_eigenvalue);
+      findings.push_back(
+          {Severity::Warning, 0, 0,
+           std::string("the frame is nearly a mechanism: the stiffness, scaled to a unit "
+                       "diagonal, has an eigenvalue of ") +
+               figure + "; the results may hold few correct digits"});
+    }
+    return;
+  }
+  // What the run will print decides the wording: the run's own steps, in memory.
+  const RunOutcome run = SolveAsTheRun(model);
+  const bool reports = run.ending == RunEnding::Report;
   std::sort(rank.free.begin(), rank.free.end(), [](const FreeDirection& a, const FreeDirection& b) {
     return a.node != b.node ? a.node < b.node : a.direction < b.direction;
   });
-  // Unloaded directions without stiffness are one note per node.
-  std::map<std::int32_t, std::vector<int>> unheld;
+  const auto line_of = [&spots](std::int32_t node) {
+    return static_cast<std::size_t>(node) <= spots.node.size()
+               ? spots.node[static_cast<std::size_t>(node - 1)][0].line
+               : 0;
+  };
+  // Unloaded directions without stiffness are one note per node and outcome.
+  std::map<std::pair<std::int32_t, bool>, std::vector<int>> unheld;
   for (const FreeDirection& f : rank.free) {
-    if (f.no_stiffness && !f.loaded) unheld[f.node].push_back(f.direction);
+    if (!f.no_stiffness || f.loaded) continue;
+    const bool left_out =
+        reports && !run.reported[static_cast<std::size_t>(6 * (f.node - 1) + f.direction)];
+    unheld[{f.node, left_out}].push_back(f.direction);
   }
-  for (const auto& [node, directions] : unheld) {
-    std::string names;
-    for (std::size_t k = 0; k < directions.size(); ++k) {
-      names += (k == 0                       ? ""
-                : k + 1 == directions.size() ? " and "
-                                             : ", ") +
-               DirectionName(directions[k]);
-    }
-    const std::size_t line = static_cast<std::size_t>(node) <= spots.node.size()
-                                 ? spots.node[static_cast<std::size_t>(node - 1)][0].line
-                                 : 0;
-    findings.push_back({Severity::Note, line, 0,
-                        "node " + std::to_string(node) + ": " + names +
-                            (directions.size() == 1 ? " is" : " are") +
-                            " not restrained by any member or support; no load acts there, so "
-                            "the report leaves them out (free unknowns)"});
+  for (const auto& [key, directions] : unheld) {
+    const auto [node, left_out] = key;
+    const bool one = directions.size() == 1;
+    std::string what = "node " + std::to_string(node) + ": " + DirectionList(directions) +
+                       (one ? " is" : " are") + " not restrained by any member or support; no " +
+                       "load acts there, so ";
+    what += !reports ? EndingText(run) + " all the same"
+            : left_out
+                ? std::string("the report leaves ") + (one ? "it" : "them") + " out (free unknowns)"
+                : std::string("the report gives ") + (one ? "it" : "them") + " 0";
+    findings.push_back({reports ? Severity::Note : Severity::Error, line_of(node), 0, what});
   }
   for (const FreeDirection& f : rank.free) {
     if (f.no_stiffness && !f.loaded) continue;
-    const std::size_t line = static_cast<std::size_t>(f.node) <= spots.node.size()
-                                 ? spots.node[static_cast<std::size_t>(f.node - 1)][0].line
-                                 : 0;
+    const std::int32_t dof = 6 * (f.node - 1) + f.direction;
     const std::string where = "node " + std::to_string(f.node) + ": " + DirectionName(f.direction);
+    std::string what;
+    Severity severity = Severity::Error;
     if (f.no_stiffness) {
-      findings.push_back({Severity::Error, line, 0,
-                          where + " is not restrained by any member or support, and a load "
-                                  "acts in it: the run fails"});
+      what = where + " is not restrained by any member or support, and a load acts in it";
     } else if (!rank.consistent) {
-      findings.push_back({Severity::Error, line, 0,
-                          where + " is free: the frame is a mechanism and the loads move it, so "
-                                  "the run fails"});
+      what = where + " is free: the frame is a mechanism and the loads move it";
     } else {
-      findings.push_back({Severity::Warning, line, 0,
-                          where + " is free: the frame is a mechanism; no load moves it, so the "
-                                  "report leaves it out (a free unknown)"});
+      what = where + " is free: the frame is a mechanism; no load moves it";
+      if (reports) severity = Severity::Warning;
     }
+    if (!reports) {
+      what += ": " + EndingText(run);
+    } else if (!rank.consistent || f.loaded) {
+      what += ", yet the run ends with a report whose values along it mean nothing (" +
+              LargestDisplacement(run) + ")";
+    } else {
+      what += ", so " + ReportedText(run, dof);
+    }
+    findings.push_back({severity, line_of(f.node), 0, what + MechanismMakers(model, rank)});
   }
   if (rank.free.empty() && !rank.consistent) {
     findings.push_back({Severity::Error, 0, 0,
-                        "the loads act on a motion of the frame that no "
-                        "member or support resists"});
+                        "the loads act on a motion of the frame that no member or support "
+                        "resists" +
+                            (reports ? std::string(", yet the run ends with a report whose "
+                                                   "values mean nothing")
+                                     : ": " + EndingText(run))});
   }
 }
 
