@@ -21,6 +21,7 @@
 
 #include "analysis/channels.h"
 #include "spframe_tool/batch_options.h"
+#include "spframe_tool/batch_progress.h"
 #include "spframe_tool/output_compare.h"
 #include "spframe_tool/tool_error.h"
 #include "support/file_bytes.h"
@@ -188,6 +189,28 @@ TEST(BatchRun, AFullDiskFailsThatModelAndLeavesNothingWhileTheOthersGoOn) {
   ExpectArchivedOutputs(work.Path() / "truss", "truss");
 }
 
+TEST(BatchVerify, ATemporaryFolderWithoutRoomIsAnErrorNotADifference) {
+  if (!support::RunShell("unshare --user --map-root-user --mount true").Succeeded()) {
+    GTEST_SKIP() << "no private mount namespace here (unshare refused), so no small file system";
+  }
+  support::ScratchDirectory work("verify-full");
+  const fs::path archive = work.Path() / "archive" / "portal";
+  fs::create_directories(archive);
+  for (const char* name : kOutputs) fs::copy_file(kExamples / "portal-out" / name, archive / name);
+  fs::copy_file(kExamples / "portal.spf", archive / "model.spf");
+  fs::create_directory(work.Path() / "tmp");
+  const std::string command =
+      "cd " + support::ShellQuoted(work.Path().string()) +
+      " && unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=8k tmpfs tmp && "
+      "TMPDIR=tmp " +
+      support::ShellQuoted(SPFRAME_TOOL_BINARY) + " verify archive; echo status $?'";
+  const support::ShellResult result = support::RunShell(command);
+  EXPECT_NE(result.output.find("failed: error 67: no space left on the device"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("1 folder: 1 error"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("status 1"), std::string::npos) << result.output;
+}
+
 // The tool in a process group of its own, its runs stopping themselves at their
 // first message check (with their output files open).
 struct HeldTool {
@@ -284,6 +307,29 @@ TEST(BatchRun, ProgressAsLinesWhenAskedAndNothingOtherwise) {
   EXPECT_NE(run.err.find("[1/2] "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("[2/2] "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("portal.spf: solved"), std::string::npos) << run.err;
+}
+
+TEST(BatchRun, ThePhaseOfARunIsReadOffItsFiles) {
+  // Two nodes: 12 unknowns, so the dump is 12 lines of 12 fields of nine
+  // characters with a comma between two and CR LF, and its 1A: 1,453 bytes.
+  support::ScratchDirectory work("batch-phase");
+  const fs::path dir = work.Path() / "run";
+  const auto phase = [&dir] { return tool::RunPhase(dir.string(), 2); };
+  const auto write = [&dir](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  EXPECT_EQ(phase(), "");
+  fs::create_directory(dir);
+  EXPECT_EQ(phase(), "reading the model");
+  write(analysis::kMemberStiffnessFile, " 1 , 2 \r\n");
+  EXPECT_EQ(phase(), "assembling (0 MB of work files)");
+  write(analysis::kMemberStiffnessFile, " 1 , 2 \r\n\x1a");
+  write(analysis::kStiffnessDumpFile, std::string(363, ' '));
+  EXPECT_EQ(phase(), "solving (fem.txt 24 %)");
+  write(analysis::kStiffnessDumpFile, std::string(1452, ' '));
+  EXPECT_EQ(phase(), "solving");
+  write(analysis::kReportFile, "x");
+  EXPECT_EQ(phase(), "writing the report");
 }
 
 // An archive as users bring them, made by the program itself: one folder per

@@ -51,6 +51,7 @@ ProgressMode ProgressModeFor(int fd, bool asked) {
 
 std::string RunPhase(const std::string& dir, float nodes) {
   const auto at = [&dir](const char* name) { return dir + "/" + name; };
+  if (SizeOf(dir) < 0) return "";  // the run has ended and its folder has gone
   if (SizeOf(at(analysis::kReportFile)) > 0) return "writing the report";
   const long long work = SizeOf(at(analysis::kMemberStiffnessFile));
   if (work < 0) return "reading the model";
@@ -59,7 +60,7 @@ std::string RunPhase(const std::string& dir, float nodes) {
   }
   const long long dump = SizeOf(at(analysis::kStiffnessDumpFile));
   const long long whole = DumpBytes(nodes);
-  if (dump > 1 && dump < whole && nodes > 0) {
+  if (dump > 1 && dump + 1 < whole && nodes > 0) {  // the closing 1A comes at the run's end
     return "solving (fem.txt " + std::to_string(dump * 100 / whole) + " %)";
   }
   return "solving";
@@ -90,7 +91,8 @@ void BatchProgress::Tick() {
   const BatchJob* alone = nullptr;
   if (running_.size() == 1 && (*jobs_)[running_.front().first].watch) {
     alone = &(*jobs_)[running_.front().first];
-    phase = alone->label + ": " + RunPhase(alone->watch(running_.front().second), alone->nodes);
+    const std::string now = RunPhase(alone->watch(running_.front().second), alone->nodes);
+    if (!now.empty()) phase = alone->label + ": " + now;
   }
   if (jobs_->size() == 1) {
     if (mode_ == ProgressMode::Terminal && !phase.empty()) Draw(phase);

@@ -26,7 +26,8 @@ enum class ProgressMode { Off, Terminal, Lines };
 ProgressMode ProgressModeFor(int fd, bool asked);
 
 // What a run in `dir` is doing, read off its files: "reading the model",
-// "assembling", "solving (fem.txt 40 %)", "writing the report".
+// "assembling", "solving (fem.txt 40 %)", "writing the report"; empty once
+// the folder has gone.
 std::string RunPhase(const std::string& dir, float nodes);
 
 class BatchProgress {

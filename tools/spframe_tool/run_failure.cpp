@@ -9,12 +9,9 @@
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
-namespace {
 
 using common::ErrorNumber;
 
-// Errors of the files the run writes or of the machine: the model check has
-// nothing to say about them.
 bool IsEnvironmentError(int number) {
   switch (static_cast<ErrorNumber>(number)) {
     case ErrorNumber::OutOfMemory:
@@ -31,6 +28,8 @@ bool IsEnvironmentError(int number) {
       return false;
   }
 }
+
+namespace {
 
 // The model check's first error, with its line and field; empty when it finds
 // none or the file cannot be read.

@@ -10,6 +10,10 @@
 
 namespace tool {
 
+// An error of the files the run writes or of the machine (memory, a full
+// disk, access), which says nothing about the model.
+bool IsEnvironmentError(int number);
+
 // What error `number` means ("no space left on the device" for 67); a general
 // phrase for a number without words of its own.
 std::string ErrorNumberWords(int number);

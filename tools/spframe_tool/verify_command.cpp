@@ -12,6 +12,7 @@
 #include "spframe_tool/commands.h"
 #include "spframe_tool/model_run.h"
 #include "spframe_tool/output_compare.h"
+#include "spframe_tool/run_failure.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
@@ -81,6 +82,10 @@ json VerifyOne(const ArchiveEntry& entry, int threads) {
   AddRun(result, run);
   if (run.end == RunEnd::Interrupted) {
     result["status"] = "interrupted";
+  } else if (run.end == RunEnd::CannotSolve && IsEnvironmentError(run.error_number)) {
+    // The run could not write its own files: nothing of it can be compared.
+    result["status"] = "error";
+    result["reason"] = "the run in " + work.string() + " failed: " + run.reason;
   } else {
     json files = json::object();
     for (const char* name : kOutputs) {
