@@ -20,6 +20,7 @@ int RunPlot(const Args& args, std::ostream& out, std::ostream& err);
 int RunRun(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 int RunReport(const Args& args, std::ostream& out, std::ostream& err);
+int RunStudy(const Args& args, std::ostream& out, std::ostream& err);
 
 // The help of the command (an empty name) or of one subcommand; empty for an
 // unknown name.

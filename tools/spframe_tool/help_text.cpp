@@ -6,6 +6,7 @@ namespace tool {
 
 extern const char kRunHelp[];
 extern const char kVerifyHelp[];
+extern const char kStudyHelp[];
 
 std::string HelpText(const std::string& subcommand) {
   static const std::map<std::string, std::string> kHelp = {
@@ -25,6 +26,7 @@ std::string HelpText(const std::string& subcommand) {
        "  run MODEL...          run the analysis on models, each into its own folder\n"
        "  verify ARCHIVE...     run archived models again and compare the outputs\n"
        "  report [DIR] -o FILE  calculation report (.pdf, .html)\n"
+       "  study FILE            load cases, member loads, combinations and envelopes\n"
        "\n"
        "DIR is the folder of a run (default: the current one) or its model file; the\n"
        "model in a folder is found by its tag SPF when there is only one, or named\n"
@@ -142,6 +144,7 @@ std::string HelpText(const std::string& subcommand) {
        "  --report FILE         the report (default: femkek.txt in DIR)\n"
        "\n"
        "The date is now, or SOURCE_DATE_EPOCH when it is set.\n"},
+      {"study", kStudyHelp},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

@@ -45,7 +45,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   static const std::map<std::string, Runner> kCommands = {
       {"check", RunCheck},   {"convert", RunConvert}, {"reactions", RunReactions},
       {"export", RunExport}, {"plot", RunPlot},       {"run", RunRun},
-      {"verify", RunVerify}, {"report", RunReport},
+      {"verify", RunVerify}, {"report", RunReport},   {"study", RunStudy},
   };
   const Args all(argv + 1, argv + argc);
   if (all.empty()) {

@@ -51,6 +51,10 @@ void ShowFreeTerms(const AugmentedSystem& s, std::int32_t d, console::ConsoleWin
 
 }  // namespace
 
+double ReportedDisplacement(double solution) {
+  return std::fabs(solution) < kTinyDisplacement ? 0.0 : solution;
+}
+
 void ReportDisplacements(AugmentedSystem& s, textio::TextFileTable& files,
                          console::ConsoleWindow& console) {
   const SystemSize& size = s.Size();

@@ -8,6 +8,7 @@
 #include "analysis/channels.h"
 #include "analysis/texts.h"
 #include "common/arithmetic.h"
+#include "common/error_number.h"
 #include "textio/number_text.h"
 
 namespace analysis {
@@ -34,10 +35,11 @@ std::int32_t DofOf(const MemberReadBack& block, std::int32_t k) {
 
 // s = sum over I of G(I, J) u(dof(I)), s single and rounded after every term;
 // the moments (J = 4..6, 10..12) are divided by 100 to give t m.
-void StructureAxisForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
+template <class Solution>
+void StructureAxisForces(const MemberReadBack& block, const Solution& solution, float m,
                          MemberEndForces& forces) {
   double u[13] = {};
-  for (std::int32_t k = 1; k <= 12; ++k) u[k] = s.Solution(DofOf(block, k));
+  for (std::int32_t k = 1; k <= 12; ++k) u[k] = solution(DofOf(block, k));
   for (std::int32_t j = 1; j <= 12; ++j) {
     float sum = 0.0f;
     for (std::int32_t i = 1; i <= 12; ++i) {
@@ -117,7 +119,20 @@ void CreateEndForceTables(float member_count, MemberEndForces& forces) {
 
 void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
                             MemberEndForces& forces) {
-  StructureAxisForces(block, s, m, forces);
+  StructureAxisForces(
+      block, [&s](std::int32_t d) { return s.Solution(d); }, m, forces);
+  MemberAxisForces(block, m, forces);
+}
+
+void ComputeMemberEndForces(const MemberReadBack& block, const std::vector<double>& u, float m,
+                            MemberEndForces& forces) {
+  const auto solution = [&u](std::int32_t d) {
+    if (d < 0 || static_cast<std::size_t>(d) >= u.size()) {
+      common::Raise(common::ErrorNumber::SubscriptOutOfRange);
+    }
+    return u[static_cast<std::size_t>(d)];
+  };
+  StructureAxisForces(block, solution, m, forces);
   MemberAxisForces(block, m, forces);
 }
 

@@ -4,6 +4,8 @@
 // from the member stiffness and rotation blocks of "femprt.txt" and "femrot.txt"
 // and the solved displacements, in structure axes and then in member axes.
 
+#include <vector>
+
 #include "analysis/model/frame_model.h"
 #include "analysis/system/augmented_system.h"
 #include "common/table.h"
@@ -42,6 +44,11 @@ void CreateEndForceTables(float member_count, MemberEndForces& forces);
 // Fills rows 2m - 1 and 2m of both tables for member m (a float position) from
 // its read-back block and the solution u(d) = S(n + 1, d).
 void ComputeMemberEndForces(const MemberReadBack& block, const AugmentedSystem& s, float m,
+                            MemberEndForces& forces);
+
+// The same from the displacements u[d] = u(d), d = 0..n (the solution of one
+// load case); a degree of freedom outside them raises 9.
+void ComputeMemberEndForces(const MemberReadBack& block, const std::vector<double>& u, float m,
                             MemberEndForces& forces);
 
 // Creates the force tables, opens "femprt.txt" as channel 3 and "femrot.txt" as

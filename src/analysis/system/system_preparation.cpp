@@ -243,6 +243,42 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
   WriteSystem(q, empty, load, s, console);
 }
 
+std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
+                                    const std::vector<std::vector<double>>& loads,
+                                    AugmentedSystem& s, console::ConsoleWindow& console,
+                                    int thread_setting) {
+  const float n = UnknownCount(model);
+  const SystemSize size = SizeOf(n);
+  common::Table<double> load;  // LoadVector, zero: the cases stand beside it
+  load.Create(static_cast<ld>(n));
+  AugmentedSystem::CheckSize(n);
+  std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
+  FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
+  for (std::int32_t d = 0; d <= load.Bound(); ++d) load(d) = 0;
+  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
+  const std::vector<char> empty = EmptyEquations(size, load, q, console);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
+                  threads::ThreadCount(thread_setting));
+  WriteSystem(q, empty, load, s, console);
+  s.AddCaseColumns(static_cast<std::int32_t>(loads.size()));
+  std::vector<char> unresisted(loads.size(), 0);
+  for (std::size_t c = 0; c < loads.size(); ++c) {
+    const auto cell = [&](std::int32_t e) -> double& {
+      return s.CaseCell(static_cast<std::int32_t>(c), e);
+    };
+    for (std::int32_t e = 1; e <= size.last; ++e) {
+      const auto at = static_cast<std::size_t>(e);
+      const double value = at < loads[c].size() && !restrained[at] ? loads[c][at] : 0.0;
+      if (empty[at] && value != 0) unresisted[c] = 1;
+      cell(e) = value;
+    }
+    if (unresisted[c]) {
+      for (std::int32_t e = 1; e <= size.last; ++e) cell(e) = 0;
+    }
+  }
+  return unresisted;
+}
+
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
                    console::ConsoleWindow& console) {
   const float n = UnknownCount(model);

@@ -3,6 +3,8 @@
 // The linear system handed to the solver: loads, supports, the copy into
 // AugmentedSystem and the unit diagonal of empty equations.
 
+#include <vector>
+
 #include "analysis/model/frame_model.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/augmented_system.h"
@@ -22,6 +24,16 @@ namespace analysis {
 // on) bring the storage's pages in.
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
                    console::ConsoleWindow& console, int threads = 0);
+// The system of the first form for load cases: S(n + 1, e) zero and one case
+// column (AugmentedSystem::AddCaseColumns) per load vector, loads[c][d] for
+// d = 1..n (as LoadVector holds a model's loads). A restrained direction's load
+// is 0, as in the run. A case that loads an empty equation has nothing that
+// resists its load, and the run would end there: its column stays zero and
+// the returned flag of that case is set.
+std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
+                                    const std::vector<std::vector<double>>& loads,
+                                    AugmentedSystem& s, console::ConsoleWindow& console,
+                                    int threads = 0);
 // From the dense stiffness, the supports are imposed on k.GlobalStiffness in
 // place and s takes the dense form.
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,

@@ -1,0 +1,51 @@
+#include <iostream>
+
+#include "spframe_tool/command_line.h"
+#include "spframe_tool/commands.h"
+#include "spframe_tool/study_definition.h"
+#include "spframe_tool/study_output.h"
+#include "spframe_tool/study_solve.h"
+#include "spframe_tool/tool_error.h"
+
+namespace tool {
+
+int RunStudy(const Args& args, std::ostream& /*out*/, std::ostream& err) {
+  OptionTable known;
+  known.with_value = {"--out", "--threads"};
+  known.flags = {"--force", "--legacy"};
+  known.aliases = {{"-o", "--out"}};
+  const Arguments a = ParseArguments(args, known);
+  if (a.positional.size() != 1) throw UsageError("study takes one study file");
+  int threads = 0;
+  if (!a.Value("--threads").empty()) {
+    try {
+      threads = std::stoi(a.Value("--threads"));
+    } catch (const std::exception&) {
+      throw UsageError("--threads needs a whole number");
+    }
+    if (threads < 0) throw UsageError("--threads needs a whole number, 0 or more");
+  }
+  const std::string& path = a.positional[0];
+  const std::string folder = StudyOutputFolder(path, a.Value("--out"));
+  const bool force = a.Has("--force");
+  CheckOutputFolder(folder, force);
+  const StudyDefinition study = ReadStudy(path);
+  StudyOptions options;
+  options.threads = threads;
+  const StudyResults results = SolveStudy(study, options);
+  WriteStudyFolder(study, results, folder, force, threads, a.Has("--legacy"));
+  int failed = 0;
+  for (const LoadState& s : results.cases) failed += s.solved ? 0 : 1;
+  for (const LoadState& s : results.combinations) failed += s.solved ? 0 : 1;
+  err << "wrote " << folder << ": " << results.cases.size() << " load cases, "
+      << results.combinations.size() << " combinations, " << results.envelopes.size()
+      << " envelopes";
+  if (failed > 0) err << "; " << failed << " without results (see report.txt)";
+  err << "\n";
+  for (const LoadState& s : results.cases) {
+    if (!s.solved) err << "  case " << s.name << ": " << s.failure << "\n";
+  }
+  return failed > 0 ? kExitFindings : kExitSuccess;
+}
+
+}  // namespace tool
