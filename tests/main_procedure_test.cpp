@@ -13,7 +13,9 @@
 #include "console/console_window.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
+#include "support/whole_run.h"
 
 namespace analysis {
 namespace {
@@ -259,3 +261,25 @@ TEST_F(MainProcedureTest, ClosingTheConsoleDuringTheAnalysisKeepsTheFiles) {
 
 }  // namespace
 }  // namespace analysis
+
+// Without the dump (the companion's --no-dump) "fem.txt" holds only its 1A;
+// the other three files, the screen and the messages are those of a run with
+// it, in the dense and in the profile form.
+TEST(MainProcedureWithoutDump, LeavesFemTxtEmptyAndEverythingElseAsItWas) {
+  const std::string model = support::FrameModelText({2, 2, 3});
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense" : "profile");
+    analysis::AnalysisOptions with;
+    with.dense = dense;
+    analysis::AnalysisOptions without = with;
+    without.stiffness_dump = false;
+    const support::WholeRun want = support::RunWhole(model, with);
+    const support::WholeRun got = support::RunWhole(model, without);
+    ASSERT_TRUE(want.messages.empty());
+    EXPECT_GT(want.files[0].size(), 1u);
+    EXPECT_EQ(got.files[0], "\x1a");
+    for (std::size_t f = 1; f < 4; ++f) EXPECT_TRUE(got.files[f] == want.files[f]) << f;
+    EXPECT_EQ(got.calls, want.calls);
+    EXPECT_EQ(got.messages, want.messages);
+  }
+}

@@ -83,6 +83,21 @@ TEST(BatchRun, WritesTheArchivedOutputsOfEveryExampleIntoAFolderNamedAfterIt) {
   EXPECT_EQ(run.err, "");  // stderr is no terminal, and no progress was asked for
 }
 
+TEST(BatchRun, ModelsWhoseNamesThePromptCannotTakeRunAsWell) {
+  // "(1)" reads as an option field at the prompt, and the emoji has no
+  // Shift-JIS form; the Japanese name has one.
+  support::ScratchDirectory work("batch-names");
+  const std::vector<std::string> names = {"a(1)", "\xe6\xa8\xa1\xe5\x9e\x8b", "\xf0\x9f\x98\x80"};
+  std::vector<std::string> args = {"run"};
+  for (const std::string& name : names) {
+    fs::copy_file(kExamples / "portal.spf", work.Path() / (name + ".spf"));
+    args.push_back(name + ".spf");
+  }
+  const support::ToolRun run = Tool(args, work.Path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const std::string& name : names) ExpectArchivedOutputs(work.Path() / name, "portal");
+}
+
 TEST(BatchRun, OutputFoldersAreReplacedOnlyWithForceAndFailuresLeaveNothing) {
   support::ScratchDirectory work("batch-folders");
   CopyExamples(work.Path());
