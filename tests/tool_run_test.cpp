@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/report_reader.h"
@@ -74,7 +75,39 @@ TEST(Reactions, EveryFinishedRunIsInEquilibriumToTheReportsDigits) {
     EXPECT_LT(s.equilibrium.relative_force, 1e-4);
     EXPECT_LT(s.equilibrium.relative_moment, 1e-4);
     EXPECT_FALSE(s.reactions.empty());
+    // And the verdict finds the residual within the report's digits alone.
+    const analysis::FrameModel model = tool::LoadModel(c.model.string());
+    const tool::EquilibriumVerdict v =
+        tool::JudgeEquilibrium(model, tool::LoadReport(c.report.string(), model), s);
+    EXPECT_EQ(v.state, tool::EquilibriumState::WithinDigits) << v.text;
   }
+}
+
+TEST(EquilibriumVerdict, DigitsBoundIsHalfAUnitOfTheFifthDigitOfEverySupportForce) {
+  // The cantilever of the bundled examples: one support, one member end there,
+  // whose forces the bound takes at 5e-5 of their sum, plus their moments.
+  const fs::path model_path = kExamples / "cantilever.spf";
+  const analysis::FrameModel model = tool::LoadModel(model_path.string());
+  const tool::Report report =
+      tool::LoadReport((kExamples / "cantilever-out/femkek.txt").string(), model);
+  double forces = 0;
+  for (const tool::ReportMember& m : report.members) {
+    for (int end = 0; end < 2; ++end) {
+      const float node = end == 0 ? m.node_i : m.node_j;
+      bool support = false;
+      for (const auto& flags : model.restraint)
+        support |= flags(static_cast<std::int32_t>(node)) != 0;
+      if (!support) continue;
+      for (std::size_t k = 0; k < 3; ++k)
+        forces += std::fabs(m.end[static_cast<std::size_t>(end)][k]);
+    }
+  }
+  double loads = 0;
+  for (std::int32_t n = 1; n <= model.node.x.Bound(); ++n) {
+    for (std::size_t k = 0; k < 3; ++k) loads += std::fabs(tool::NodeLoad(model, n)[k]);
+  }
+  const double expected = 5e-5 * forces + 1e-6 * loads;
+  EXPECT_NEAR(tool::RoundingBound(model, report).force, expected, 1e-12 * expected);
 }
 
 const tool::Reaction& ReactionAt(const tool::Statics& s, std::int32_t node) {
@@ -583,6 +616,23 @@ TEST(ReactionsCommand, NumberColumnsStayApartForAnyValue) {
     }
   }
   EXPECT_NE(run.out.find(" -28591000.0000 "), std::string::npos) << run.out;
+}
+
+TEST(EquilibriumVerdict, TheHingedPortalIsAMechanismWithStatusOne) {
+  AnalysedFolder folder(PortalWith(kHingedPortal));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"reactions"}, {"reactions", "--csv"}}) {
+    SCOPED_TRACE(args.back());
+    const support::ToolRun run = support::RunTool(SPFRAME_TOOL_BINARY, args, folder.work.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("warning: the frame is a mechanism or nearly one: the member end "
+                           "forces miss equilibrium by 5.72e+07 t"),
+              std::string::npos)
+        << run.err;
+  }
+  const support::ToolRun json =
+      support::RunTool(SPFRAME_TOOL_BINARY, {"export", "--json"}, folder.work.Path());
+  EXPECT_NE(json.out.find("\"verdict\": \"mechanism\""), std::string::npos) << json.out;
 }
 
 }  // namespace

@@ -367,48 +367,6 @@ class Builder {
 
 }  // namespace
 
-EquilibriumBound RoundingBound(const analysis::FrameModel& model, const Report& report) {
-  constexpr double kDigits = 5e-5, kSums = 1e-6;
-  EquilibriumBound bound;
-  std::vector<bool> support(static_cast<std::size_t>(model.node.x.Bound()) + 1, false);
-  for (std::int32_t n = 1; n <= model.node.x.Bound(); ++n) {
-    for (const auto& flags : model.restraint)
-      support[static_cast<std::size_t>(n)] = support[static_cast<std::size_t>(n)] || flags(n) != 0;
-    const Six load = NodeLoad(model, n);
-    const auto at = NodePosition(model, static_cast<float>(n));
-    for (std::size_t k = 0; k < 3; ++k) {
-      bound.force += kSums * std::fabs(load[k]);
-      bound.moment +=
-          kSums * (std::fabs(load[k + 3]) +
-                   std::fabs(load[k]) * (std::fabs(at[0]) + std::fabs(at[1]) + std::fabs(at[2])));
-    }
-  }
-  for (const ReportMember& m : report.members) {
-    for (int end = 0; end < 2; ++end) {
-      const float node = end == 0 ? m.node_i : m.node_j;
-      const std::int32_t n = common::RoundToInt32(static_cast<long double>(node));
-      if (n < 1 || n >= static_cast<std::int32_t>(support.size()) ||
-          !support[static_cast<std::size_t>(n)])
-        continue;
-      const Six& f = m.end[static_cast<std::size_t>(end)];
-      const auto at = NodePosition(model, node);
-      const double force = kDigits * (std::fabs(f[0]) + std::fabs(f[1]) + std::fabs(f[2]));
-      bound.force += force;
-      bound.moment += kDigits * (std::fabs(f[3]) + std::fabs(f[4]) + std::fabs(f[5])) +
-                      force * (std::fabs(at[0]) + std::fabs(at[1]) + std::fabs(at[2]));
-    }
-  }
-  return bound;
-}
-
-bool EquilibriumHolds(const Equilibrium& e, const EquilibriumBound& bound) {
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (!(std::fabs(e.residual[k]) <= bound.force)) return false;
-    if (!(std::fabs(e.residual[k + 3]) <= bound.moment)) return false;
-  }
-  return true;
-}
-
 ReportDocument BuildCalcReport(const RunFiles& files, const analysis::FrameModel& model,
                                const Report* report, const Statics* statics,
                                const CalcReportOptions& options) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/plot_render.h"
 #include "spframe_tool/plot_scene.h"
@@ -55,17 +56,6 @@ ReportDocument BuildCalcReport(const RunFiles& files, const analysis::FrameModel
                                const Report* report, const Statics* statics,
                                const CalcReportOptions& options);
 
-// How far the sums of loads and reactions may miss zero through the report's
-// five digits alone: each end force at a support is rounded to half a unit of
-// its fifth digit, 5e-5 of itself at most, and a force's rounding times its
-// distance from the origin enters the moments. A millionth of the loads is
-// added for the run's single-precision sums.
-struct EquilibriumBound {
-  double force = 0, moment = 0;  // t, t m
-};
-EquilibriumBound RoundingBound(const analysis::FrameModel& model, const Report& report);
-
-// The verdict: every residual within the bound.
-bool EquilibriumHolds(const Equilibrium& e, const EquilibriumBound& bound);
+// RoundingBound and EquilibriumHolds: spframe_tool/equilibrium_verdict.h.
 
 }  // namespace tool

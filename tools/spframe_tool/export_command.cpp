@@ -7,6 +7,7 @@
 
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/text_encoding.h"
@@ -172,8 +173,12 @@ std::string JsonDocument(const RunResults& run, const std::vector<Table>& tables
   }
   root["free_unknowns"] = std::move(free);
   const Equilibrium& e = run.statics.equilibrium;
+  static const char* const kStates[3] = {"within_digits", "within_conditioning", "mechanism"};
+  const EquilibriumVerdict verdict = JudgeEquilibrium(run.model, run.report, run.statics);
   root["equilibrium"] = {{"relative_force_residual", Number(e.relative_force)},
-                         {"relative_moment_residual", Number(e.relative_moment)}};
+                         {"relative_moment_residual", Number(e.relative_moment)},
+                         {"verdict", kStates[static_cast<int>(verdict.state)]},
+                         {"verdict_text", verdict.text}};
   return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -35,7 +35,8 @@ std::string HelpText(const std::string& subcommand) {
        "  -h, --help            show this help (or: spframe-tool SUBCOMMAND --help)\n"
        "  --version             show the version\n"
        "\n"
-       "Exit status: 0 success, 1 check found an error, 2 bad usage or unreadable input.\n"},
+       "Exit status: 0 success, 1 check found an error or reactions a mechanism, 2 bad\n"
+       "usage or unreadable input.\n"},
       {"check",
        "Usage: spframe-tool check MODEL\n"
        "\n"
@@ -67,12 +68,17 @@ std::string HelpText(const std::string& subcommand) {
        "From the model and the report femkek.txt of a finished run in DIR: the\n"
        "reactions of every support node in structure axes (Fx Fy Fz in t, Mx My Mz\n"
        "in t m), the sums of loads and reactions with the residual relative to the\n"
-       "largest load, the largest displacements and member end forces, and the\n"
-       "free unknowns (directions the report has no line for).\n"
+       "largest load and a verdict on it (within what the report's five digits and\n"
+       "the system's conditioning explain, or a mechanism), the largest\n"
+       "displacements and member end forces, and the free unknowns (directions the\n"
+       "report has no line for).\n"
        "\n"
        "  -m, --model NAME      the model file in DIR\n"
        "  --report FILE         the report (default: femkek.txt in DIR)\n"
-       "  --csv                 only the reactions, as CSV on stdout\n"},
+       "  --csv                 only the reactions, as CSV on stdout\n"
+       "\n"
+       "Exit status: 0, 1 when the residual shows a mechanism (a warning on stderr),\n"
+       "2 bad usage or unreadable input.\n"},
       {"export",
        "Usage: spframe-tool export (--csv | --json) [-o PATH] [--force] [--model NAME] [DIR]\n"
        "\n"

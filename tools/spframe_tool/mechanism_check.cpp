@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/members/member_rotation.h"
-#include "analysis/members/member_stiffness.h"
+#include "analysis/model/frame_model.h"
+#include "spframe_tool/member_axes.h"
 
 namespace tool {
 namespace {
@@ -38,14 +38,9 @@ Structure Assemble(const analysis::FrameModel& model) {
   Structure s;
   s.n = 6 * model.node.x.Bound();
   s.diagonal.assign(static_cast<std::size_t>(s.n), 0.0);
-  analysis::MemberGeometry geometry;
-  analysis::Matrix12 k, t, p, g;
+  analysis::Matrix12 g;
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
-    analysis::MemberLocalStiffness(model, static_cast<float>(m), geometry, k);
-    analysis::RotationMatrix(geometry, analysis::FormRotationAngle(model.member.rotation_angle(m)),
-                             t);
-    analysis::MemberRotationProduct(k, t, p);
-    analysis::MemberGlobalStiffness(t, p, g);
+    MemberStructureStiffness(model, m, g);
     const float ends[2] = {model.member.first_node(m), model.member.second_node(m)};
     // The run's places for the member's cells, from the node numbers as written;
     // place 0 lies outside the system (a fractional node below 1 reaches it).

@@ -15,6 +15,17 @@ std::array<double, 3> NodePosition(const analysis::FrameModel& model, float node
           static_cast<double>(model.node.z.At(at))};
 }
 
+void MemberStructureStiffness(const analysis::FrameModel& model, std::int32_t member,
+                              analysis::Matrix12& g) {
+  analysis::MemberGeometry geometry;
+  analysis::Matrix12 local, t, p;
+  analysis::MemberLocalStiffness(model, static_cast<float>(member), geometry, local);
+  analysis::RotationMatrix(geometry,
+                           analysis::FormRotationAngle(model.member.rotation_angle(member)), t);
+  analysis::MemberRotationProduct(local, t, p);
+  analysis::MemberGlobalStiffness(t, p, g);
+}
+
 Axes MemberAxes(const analysis::FrameModel& model, std::int32_t member) {
   try {
     const auto at_i = static_cast<long double>(model.member.first_node(member));

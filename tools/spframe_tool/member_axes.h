@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/members/member_stiffness.h"
 #include "analysis/model/frame_model.h"
 
 namespace tool {
@@ -21,6 +22,12 @@ Axes MemberAxes(const analysis::FrameModel& model, std::int32_t member);
 
 // The coordinates (m) of node `node` (rounded as the analysis rounds it).
 std::array<double, 3> NodePosition(const analysis::FrameModel& model, float node);
+
+// MemberGlobalStiffness G of member m as the run forms it (its local stiffness,
+// rotation and the two products); raises the analysis' numbered error for a
+// member it cannot form.
+void MemberStructureStiffness(const analysis::FrameModel& model, std::int32_t member,
+                              analysis::Matrix12& g);
 
 // lambda^T v: member-axis components back to structure axes.
 std::array<double, 3> ToStructure(const Axes& axes, const std::array<double, 3>& v);

@@ -4,6 +4,7 @@
 
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
 
@@ -126,22 +127,26 @@ void WriteReactionsCsv(std::ostream& out, const Statics& s) {
   }
 }
 
-int RunReactions(const Args& args, std::ostream& out, std::ostream& /*err*/) {
+int RunReactions(const Args& args, std::ostream& out, std::ostream& err) {
   OptionTable known;
   AddRunOptions(known);
   known.flags = {"--csv"};
   const Arguments a = ParseArguments(args, known);
   const RunResults run = LoadRun(a);
+  const EquilibriumVerdict verdict = JudgeEquilibrium(run.model, run.report, run.statics);
   if (a.Has("--csv")) {
     WriteReactionsCsv(out, run.statics);
-    return kExitSuccess;
+  } else {
+    out << "Model " << run.files.model << ", report " << run.files.report << "\n\n";
+    PrintReactions(out, run.statics);
+    PrintEquilibrium(out, run.statics.equilibrium);
+    out << "verdict: " << verdict.text << "\n";
+    PrintMaxima(out, run.statics);
+    PrintFree(out, run.statics);
   }
-  out << "Model " << run.files.model << ", report " << run.files.report << "\n\n";
-  PrintReactions(out, run.statics);
-  PrintEquilibrium(out, run.statics.equilibrium);
-  PrintMaxima(out, run.statics);
-  PrintFree(out, run.statics);
-  return kExitSuccess;
+  if (!verdict.IsWarning()) return kExitSuccess;
+  err << "spframe-tool reactions: warning: " << verdict.text << "\n";
+  return kExitFindings;
 }
 
 }  // namespace tool

@@ -2,12 +2,11 @@
 
 #include <string_view>
 
-#include "analysis/members/member_rotation.h"
-#include "analysis/members/member_stiffness.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "console/console_window.h"
+#include "spframe_tool/member_axes.h"
 
 namespace tool {
 namespace {
@@ -38,14 +37,9 @@ void AddUpStiffness(const analysis::FrameModel& model, analysis::SparseStiffness
     k.AddClique(dofs, 12);
   }
   k.FinishPattern();
-  analysis::MemberGeometry geometry;
-  analysis::Matrix12 local, t, p, g;
+  analysis::Matrix12 g;
   for (std::int32_t m = 1; m <= members; ++m) {
-    analysis::MemberLocalStiffness(model, static_cast<float>(m), geometry, local);
-    analysis::RotationMatrix(geometry, analysis::FormRotationAngle(model.member.rotation_angle(m)),
-                             t);
-    analysis::MemberRotationProduct(local, t, p);
-    analysis::MemberGlobalStiffness(t, p, g);
+    MemberStructureStiffness(model, m, g);
     const float i = model.member.first_node(m), j = model.member.second_node(m);
     for (int a = 1; a <= 6; ++a) {
       for (int b = 1; b <= 6; ++b) {
