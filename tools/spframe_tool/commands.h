@@ -21,6 +21,7 @@ int RunRun(const Args& args, std::ostream& out, std::ostream& err);
 int RunVerify(const Args& args, std::ostream& out, std::ostream& err);
 int RunReport(const Args& args, std::ostream& out, std::ostream& err);
 int RunStudy(const Args& args, std::ostream& out, std::ostream& err);
+int RunView(const Args& args, std::ostream& out, std::ostream& err);
 
 // The help of the command (an empty name) or of one subcommand; empty for an
 // unknown name.

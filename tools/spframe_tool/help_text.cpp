@@ -27,6 +27,7 @@ std::string HelpText(const std::string& subcommand) {
        "  verify ARCHIVE...     run archived models again and compare the outputs\n"
        "  report [DIR] -o FILE  calculation report (.pdf, .html)\n"
        "  study FILE            load cases, member loads, combinations and envelopes\n"
+       "  view [DIR]            the frame and its results in a window\n"
        "\n"
        "DIR is the folder of a run (default: the current one) or its model file; the\n"
        "model in a folder is found by its tag SPF when there is only one, or named\n"
@@ -151,6 +152,22 @@ std::string HelpText(const std::string& subcommand) {
        "\n"
        "The date is now, or SOURCE_DATE_EPOCH when it is set.\n"},
       {"study", kStudyHelp},
+      {"view",
+       "Usage: spframe-tool view [--model NAME] [--report FILE] [DIR]\n"
+       "\n"
+       "Opens a window on the run in DIR: the frame in 3D with its deformed shape.\n"
+       "Drag with the left button to turn it, with the right button to move it; the\n"
+       "wheel zooms at the cursor. Keys: P plan, F x-z elevation, S y-z elevation,\n"
+       "I axonometric, Home fits the frame, Esc or Ctrl+Q closes. The side panel\n"
+       "chooses a diagram (N, Qy, Qz, Mt, My, Mz in member axes) and the scale of\n"
+       "the deformed shape; a click on a node or member shows its values\n"
+       "(coordinates, displacements, loads, reactions; end forces), and a row of\n"
+       "the Members or Nodes list selects it in the picture. Save PNG and Save SVG\n"
+       "write the picture. Without a report, or when the run failed, the model is\n"
+       "shown alone and the status bar says why. Needs a display (DISPLAY).\n"
+       "\n"
+       "  -m, --model NAME      the model file in DIR\n"
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

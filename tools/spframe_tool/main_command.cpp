@@ -46,6 +46,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
       {"check", RunCheck},   {"convert", RunConvert}, {"reactions", RunReactions},
       {"export", RunExport}, {"plot", RunPlot},       {"run", RunRun},
       {"verify", RunVerify}, {"report", RunReport},   {"study", RunStudy},
+      {"view", RunView},
   };
   const Args all(argv + 1, argv + argc);
   if (all.empty()) {
