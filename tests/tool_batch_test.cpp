@@ -254,10 +254,11 @@ HeldTool StartHeld(const std::vector<std::string>& args, const fs::path& dir) {
   return held;
 }
 
-// The process of the group that has stopped itself; waits for it by looking at
-// the process table until one is in state T.
-pid_t StoppedMember(pid_t group) {
+// The processes of the group that have stopped themselves, once there are
+// `count` of them; waits by looking at the process table until there are.
+std::vector<pid_t> StoppedMembers(pid_t group, std::size_t count) {
   for (;;) {
+    std::vector<pid_t> stopped;
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -270,11 +271,14 @@ pid_t StoppedMember(pid_t group) {
       char state = 0;
       pid_t parent = 0, pgrp = 0;
       fields >> state >> parent >> pgrp;
-      if (pgrp == group && state == 'T') return std::stoi(name);
+      if (pgrp == group && state == 'T') stopped.push_back(std::stoi(name));
     }
+    if (stopped.size() >= count) return stopped;
     sched_yield();
   }
 }
+
+pid_t StoppedMember(pid_t group) { return StoppedMembers(group, 1).front(); }
 
 int WaitFor(pid_t pid) {
   int status = 0;
@@ -300,6 +304,40 @@ TEST(BatchRun, CtrlCClosesTheRunningModelAndStartsNoMore) {
   EXPECT_NE(out.find("not run             -  c.spf\n"), std::string::npos) << out;
   EXPECT_NE(out.find("3 models: 1 interrupted, 2 not run"), std::string::npos) << out;
   for (const char* name : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(work.Path() / name));
+}
+
+TEST(BatchRun, JobsRunSideBySide) {
+  // With --jobs 2 two runs are held at once; released, all three solve.
+  support::ScratchDirectory work("batch-jobs");
+  for (const char* name : {"a.spf", "b.spf", "c.spf"}) {
+    fs::copy_file(kExamples / "portal.spf", work.Path() / name);
+  }
+  const HeldTool tool = StartHeld({"run", "--jobs", "2", "a.spf", "b.spf", "c.spf"}, work.Path());
+  for (const pid_t held : StoppedMembers(tool.pid, 2)) kill(held, SIGCONT);
+  kill(StoppedMember(tool.pid), SIGCONT);  // the third, once a place came free
+  EXPECT_EQ(WaitFor(tool.pid), 0);
+  EXPECT_NE(support::FileBytes(tool.out).find("3 models: 3 solved"), std::string::npos);
+}
+
+TEST(BatchVerify, CtrlCLeavesNoTemporaryFolderAndNamesWhatWasNotVerified) {
+  support::ScratchDirectory work("verify-interrupt");
+  for (const char* name : {"a", "b"}) {
+    const fs::path folder = work.Path() / "archive" / name;
+    fs::create_directories(folder);
+    for (const char* file : kOutputs) fs::copy_file(kExamples / "portal-out" / file, folder / file);
+    fs::copy_file(kExamples / "portal.spf", folder / "model.spf");
+  }
+  fs::create_directory(work.Path() / "tmp");
+  setenv("TMPDIR", (work.Path() / "tmp").c_str(), 1);
+  const HeldTool tool = StartHeld({"verify", "--jobs", "1", "archive"}, work.Path());
+  unsetenv("TMPDIR");
+  const pid_t child = StoppedMember(tool.pid);
+  kill(-tool.pid, SIGINT);
+  kill(child, SIGCONT);
+  EXPECT_EQ(WaitFor(tool.pid), tool::kExitInterrupted);
+  const std::string out = support::FileBytes(tool.out);
+  EXPECT_NE(out.find("2 folders: 1 interrupted, 1 not run"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_empty(work.Path() / "tmp"));
 }
 
 TEST(BatchRun, ARunThatCrashesIsReportedAndItsFolderTakenAway) {

@@ -114,7 +114,11 @@ void BatchProgress::Tick() {
   Draw(text);
 }
 
+// A terminal gets at most ten redraws a second, however fast models end.
 void BatchProgress::Draw(const std::string& text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
+  last_draw_ = now;
   const std::size_t width = static_cast<std::size_t>(std::max(20, TerminalColumns() - 1));
   err_ << "\r\x1b[K" << (text.size() > width ? text.substr(0, width) : text) << std::flush;
   drawn_ = true;

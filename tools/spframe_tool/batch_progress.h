@@ -50,6 +50,7 @@ class BatchProgress {
   std::size_t done_ = 0, failed_ = 0;
   std::string last_phase_;
   bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_draw_{};
 };
 
 }  // namespace tool
