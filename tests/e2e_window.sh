@@ -1,8 +1,7 @@
 #!/bin/bash
 # The real window under a virtual X server, driven by synthetic keys.
 #   e2e_window.sh BINARY DATA_DIR RUN_HOLD_LIBRARY
-# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xdpyinfo, or
-# fewer than four CPUs).
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xdpyinfo).
 #
 # 1. A missing file name brings the stop box; OK leads back to the prompt; the
 #    portal model then runs to the end: exit status 0, the four files closed with
@@ -31,21 +30,12 @@ set -u
 binary=$1
 data=$2/conformance
 run_hold=${3:-}
-# Looks at a condition every 0.05 s, at most this many times (10 minutes).
-patience=12000
+# Looks at a condition every 0.05 s, at most this many times (3 minutes).
+patience=3600
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$binary" ] || { echo "FAIL: $binary has not been built"; exit 1; }
-# On fewer than four CPUs the program's first connection to a second virtual
-# server has been seen to fail now and then, so that it falls back to the
-# stream console and no window comes; until that is understood the real-window
-# run is left to larger machines (the offscreen window suite still runs).
-if [ "$(nproc)" -lt 4 ]; then
-  echo "skipped: $(nproc) CPUs; the real-window run needs at least 4"
-  exit 77
-fi
-
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
@@ -55,26 +45,36 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$run/stderr" ] && cat "$run/stderr"; exit 1; }
 
-# Starts a server on a free display; sets server_pid and DISPLAY.
+# Display numbers of this run's own, far above those that other servers on the
+# machine take (Xvfb -displayfd counts up from 0), and never one twice: a number
+# given back by a server that was killed can still have its socket removed by that
+# server's exit after a new one has taken it.
+next_display=$((1000 + ($$ % 5000) * 12))
+
+# Starts a server on a display no other server uses; sets server_pid and DISPLAY.
 start_server() {
-  local fd_file=$scratch/display.$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>"$scratch/xvfb.$1.log" &
-  server_pid=$!
-  pids+=("$server_pid")
-  for _ in $(seq "$patience"); do
-    [ -s "$fd_file" ] && break
-    sleep 0.05
+  local number attempt
+  for attempt in $(seq 40); do
+    number=$next_display
+    next_display=$((next_display + 1))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    # Without -noreset the server resets itself whenever its last client goes (the
+    # check below is one), and refuses the connections that come meanwhile.
+    Xvfb ":$number" -noreset -screen 0 1024x768x24 -nolisten tcp 2>"$scratch/xvfb.$1.log" &
+    server_pid=$!
+    pids+=("$server_pid")
+    export DISPLAY=:$number
+    # The server takes connections once it has set up its screen; one that ends
+    # first found the display taken after all, and the next number is tried.
+    for _ in $(seq "$patience"); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$server_pid" 2>/dev/null || continue 2
+      sleep 0.05
+    done
+    cat "$scratch/xvfb.$1.log"
+    fail "Xvfb on $DISPLAY takes no connections"
   done
-  [ -s "$fd_file" ] || fail "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$fd_file")
-  # On a loaded machine the display number can come before the server takes
-  # connections; a client started too early aborts in Qt's xcb plugin.
-  for _ in $(seq "$patience"); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  cat "$scratch/xvfb.$1.log"
-  fail "Xvfb on $DISPLAY takes no connections"
+  fail "no free display for Xvfb"
 }
 
 # Starts the program in a new scratch folder $2 holding the model of case $1; sets
@@ -111,7 +111,7 @@ wait_for_end() {
     [ -f "$run/status" ] && return 0
     sleep 0.05
   done
-  fail "the program did not end within 10 minutes"
+  fail "the program did not end within 3 minutes"
 }
 
 check_closed_files() {
