@@ -98,14 +98,19 @@ int main(int argc, char** argv) {
     return bench::Seconds([&] { Must(command); });
   };
   std::vector<double> xargs_s, run_s, progress_s, verify_s;
+  // run with and without its progress take turns at going first.
   for (int r = 0; r < runs; ++r) {
     RemoveArchivedOutputs(archive);
     xargs_s.push_back(timed(yardstick));
-    fs::remove_all(out);
-    run_s.push_back(timed(run));
+    for (int turn = 0; turn < 2; ++turn) {
+      fs::remove_all(out);
+      if ((r + turn) % 2 == 0) {
+        run_s.push_back(timed(run));
+      } else {
+        progress_s.push_back(timed(progress));
+      }
+    }
     verify_s.push_back(timed(verify));
-    fs::remove_all(out);
-    progress_s.push_back(timed(progress));
   }
   const double x = bench::Median(xargs_s), n = bench::Median(run_s), p = bench::Median(progress_s),
                v = bench::Median(verify_s);

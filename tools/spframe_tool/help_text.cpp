@@ -36,8 +36,9 @@ std::string HelpText(const std::string& subcommand) {
        "  -h, --help            show this help (or: spframe-tool SUBCOMMAND --help)\n"
        "  --version             show the version\n"
        "\n"
-       "Exit status: 0 success, 1 check found an error or reactions a mechanism, 2 bad\n"
-       "usage or unreadable input.\n"},
+       "Exit status: 0 success, 1 check found an error or reactions a mechanism, a\n"
+       "model did not solve (run) or an output differs (verify), 2 bad usage or\n"
+       "unreadable input, 130 run or verify interrupted.\n"},
       {"check",
        "Usage: spframe-tool check MODEL\n"
        "\n"
