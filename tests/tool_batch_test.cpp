@@ -76,7 +76,8 @@ TEST(BatchRun, WritesTheArchivedOutputsOfEveryExampleIntoAFolderNamedAfterIt) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const char* name : kExampleNames) ExpectArchivedOutputs(work.Path() / name, name);
   // The portal's sway at its loaded corner, as its archived report gives it.
-  EXPECT_NE(run.out.find("portal.spf: largest displacement 2.4453e-01 cm at node 2 (x), residual"),
+  EXPECT_NE(run.out.find("portal.spf: largest displacement 2.4453e-01 cm at node 2 (x), residual "
+                         "1.0e-05, equilibrium holds\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("5 models: 5 solved"), std::string::npos) << run.out;

@@ -25,12 +25,20 @@ std::string Text(const json& result, const char* key) {
   return it != result.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+// The equilibrium verdict after the residual: whether the report's digits
+// (and the system's conditioning) explain it.
+std::string Equilibrium(const json& r) {
+  const std::string state = Text(r, "equilibrium");
+  if (state == "mechanism") return ": beyond the report's digits, a mechanism or nearly one";
+  return state.empty() ? "" : ", equilibrium " + state;
+}
+
 std::string RunDetail(const json& r) {
   if (r.contains("largest")) {
     const json& e = r["largest"];
     return "largest displacement " + Format("%.4e", e.value("value", 0.0)) + " cm at node " +
            std::to_string(e.value("node", 0)) + " (" + Text(e, "direction") + "), residual " +
-           Format("%.1e", r.value("residual", 0.0));
+           Format("%.1e", r.value("residual", 0.0)) + Equilibrium(r);
   }
   return Text(r, "reason").empty() ? Text(r, "figures") : Text(r, "reason");
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/main_procedure.h"
 #include "spframe_tool/batch_options.h"
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/report_reader.h"
 #include "spframe_tool/run_failure.h"
@@ -22,6 +23,19 @@ namespace {
 bool StopAtFirstCheck() {
   const char* value = std::getenv("SPFRAME_TOOL_STOP_IN_ANALYSIS");
   return value != nullptr && *value != '\0';
+}
+
+// The verdict on the equilibrium as the summaries give it.
+const char* EquilibriumWords(EquilibriumState state) {
+  switch (state) {
+    case EquilibriumState::WithinDigits:
+      return "holds";
+    case EquilibriumState::WithinConditioning:
+      return "holds, ill-conditioned";
+    case EquilibriumState::Mechanism:
+      return "mechanism";
+  }
+  return "mechanism";
 }
 
 }  // namespace
@@ -70,10 +84,12 @@ void AddRun(nlohmann::json& result, const ModelRun& run) {
   if (run.error_number > 0) result["error"] = run.error_number;
 }
 
-void AddResultFigures(nlohmann::json& result, const std::string& model, const std::string& report) {
+void AddResultFigures(nlohmann::json& result, const std::string& model,
+                      const std::string& report_path) {
   try {
     const analysis::FrameModel frame = LoadModel(model);
-    const Statics statics = ComputeStatics(frame, LoadReport(report, frame));
+    const Report read = LoadReport(report_path, frame);
+    const Statics statics = ComputeStatics(frame, read);
     int k = 0;
     for (int d = 1; d < 3; ++d) {
       if (std::fabs(statics.displacement[static_cast<std::size_t>(d)].value) >
@@ -86,6 +102,9 @@ void AddResultFigures(nlohmann::json& result, const std::string& model, const st
         {"value", e.value}, {"node", e.item}, {"direction", std::string(1, "xyz"[k])}};
     result["residual"] =
         std::max(statics.equilibrium.relative_force, statics.equilibrium.relative_moment);
+    const EquilibriumVerdict verdict = JudgeEquilibrium(frame, read, statics);
+    result["equilibrium"] = EquilibriumWords(verdict.state);
+    result["verdict"] = verdict.text;
   } catch (const InputError& e) {
     result["figures"] = e.what();
   }

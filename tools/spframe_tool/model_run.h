@@ -31,8 +31,9 @@ const char* RunStatus(RunEnd end);
 void AddRun(nlohmann::json& result, const ModelRun& run);
 
 // The largest translation of the report in `report` with its node and
-// direction, and the equilibrium residual, into `result` ("largest",
-// "residual"); nothing when the report cannot be read.
+// direction, the equilibrium residual and the verdict on it, into `result`
+// ("largest", "residual", "equilibrium", "verdict"); "figures" says why when
+// the report cannot be read.
 void AddResultFigures(nlohmann::json& result, const std::string& model, const std::string& report);
 
 }  // namespace tool

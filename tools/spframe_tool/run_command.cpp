@@ -88,7 +88,12 @@ json RunOne(const fs::path& model, const fs::path& out, const RunSettings& setti
   const fs::path work = WorkFolder(out, ::getpid());
   fs::remove_all(work, error);
   fs::create_directories(work, error);
-  if (error) return Failed("cannot create " + work.string() + ": " + error.message());
+  if (error) {
+    const std::string why = error.message();
+    if (created) fs::remove(out, error);
+    return Failed("cannot create " + work.string() + ": " + why +
+                  " (--out DIR puts the outputs elsewhere)");
+  }
   const ModelRun run = RunModelIn(model.string(), work.string(), threads, settings.dump);
   json result = {{"status", RunStatus(run.end)}};
   AddRun(result, run);
