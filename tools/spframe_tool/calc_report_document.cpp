@@ -7,6 +7,7 @@
 
 #include "common/arithmetic.h"
 #include "common/version.h"
+#include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/model_check.h"
 #include "spframe_tool/text_encoding.h"
@@ -245,16 +246,11 @@ class Builder {
     row("reactions", e.reactions);
     row("residual", e.residual);
     Table(std::move(t));
-    const EquilibriumBound bound = RoundingBound(model_, *report_);
-    const bool holds = EquilibriumHolds(e, bound);
-    Paragraph(
-        std::string(holds ? "Verdict: equilibrium holds" : "Verdict: equilibrium does NOT hold") +
-            ": the residuals " + (holds ? "stay within" : "exceed") +
-            " what the report's five digits allow (" + Format("%.3g", bound.force) + " t, " +
-            Format("%.3g", bound.moment) + " t m); relative to the largest load: forces " +
-            Format("%.2e", e.relative_force) + ", moments " + Format("%.2e", e.relative_moment) +
-            ".",
-        true);
+    const EquilibriumVerdict verdict = JudgeEquilibrium(model_, *report_, *statics_);
+    Paragraph("Verdict: " + verdict.text + "; relative to the largest load: forces " +
+                  Format("%.2e", e.relative_force) + ", moments " +
+                  Format("%.2e", e.relative_moment) + ".",
+              true);
   }
 
   void Maxima() {
