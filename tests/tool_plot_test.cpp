@@ -6,10 +6,13 @@
 
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -397,6 +400,70 @@ TEST_F(Plot, MemberSheetShowsTheSixForcesWithEndValues) {
     return t.text.find("length 3 m") != std::string::npos;
   }));
   EXPECT_THROW(tool::RenderMemberSheet(scene, 2, picture), tool::InputError);
+}
+
+}  // namespace
+
+namespace {
+
+// A study of the two-storey example, written into a scratch folder.
+struct Study {
+  support::ScratchDirectory folder{"tool-plot-study"};
+  Study() {
+    for (const char* name : {"two-storey.spf", "two-storey.toml"}) {
+      fs::copy_file(kExamples / name, folder.Path() / name);
+    }
+    const support::ToolRun run =
+        support::RunTool(SPFRAME_TOOL_BINARY, {"study", "two-storey.toml"}, folder.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  support::ToolRun Plot(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"plot", "--study", "two-storey"});
+    return support::RunTool(SPFRAME_TOOL_BINARY, args, folder.Path());
+  }
+};
+
+// The beams carry member loads, so their moment is largest inside the span:
+// the picture writes the value the study's diagrams.csv has there.
+TEST(PlotStudy, StatesShowTheirOwnDiagramsAndEnvelopesTheirBounds) {
+  const Study study;
+  const support::ToolRun run =
+      study.Plot({"--state", "ULS1", "--moment", "view", "--view", "xz", "-o", "u.svg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto texts =
+      TextsOf(QByteArray::fromStdString(support::FileBytes(study.folder.Path() / "u.svg")));
+  EXPECT_TRUE(HasText(texts, "two-storey.spf, ULS1: gravity"));
+  // Member 9's stations in the x-z elevation: the span's largest My.
+  std::istringstream csv(support::FileBytes(study.folder.Path() / "two-storey/ULS1/diagrams.csv"));
+  std::string line;
+  std::getline(csv, line);
+  std::vector<double> span;
+  while (std::getline(csv, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    if (cells.size() == 8 && cells[0] == "9") span.push_back(std::stod(cells[6]));
+  }
+  ASSERT_GT(span.size(), 3u);
+  const double inside = *std::max_element(span.begin() + 1, span.end() - 1, [](double a, double b) {
+    return std::fabs(a) < std::fabs(b);
+  });
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", inside);
+  EXPECT_TRUE(HasText(texts, text)) << text;
+
+  ASSERT_EQ(study.Plot({"--state", "ULS", "--moment", "view", "-o", "e.svg"}).status, 0);
+  const auto envelope =
+      TextsOf(QByteArray::fromStdString(support::FileBytes(study.folder.Path() / "e.svg")));
+  EXPECT_TRUE(std::any_of(envelope.begin(), envelope.end(), [](const SvgText& t) {
+    return t.text.find("envelope of ULS1 ULS2 ULS3") != std::string::npos;
+  }));
+
+  const support::ToolRun unknown = study.Plot({"--state", "ULS9", "-o", "x.svg"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("D, L, W, ULS1, ULS2, ULS3, ULS"), std::string::npos) << unknown.err;
+  EXPECT_EQ(study.Plot({"-o", "x.svg"}).status, 2);
+  EXPECT_FALSE(fs::exists(study.folder.Path() / "x.svg"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/report_reader.h"
 #include "spframe_tool/statics.h"
+#include "spframe_tool/study_results.h"
 #include "spframe_tool/view_window.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
@@ -46,10 +47,12 @@ std::shared_ptr<tool::ViewData> Portal() {
   return data;
 }
 
+// Where the test started (a scratch folder may become the current one).
+const fs::path kShots = fs::current_path() / "tool_view_test-shots";
+
 fs::path Shots() {
-  const fs::path folder = fs::current_path() / "tool_view_test-shots";
-  fs::create_directories(folder);
-  return folder;
+  fs::create_directories(kShots);
+  return kShots;
 }
 
 void Shoot(tool::ViewWindow& window, const std::string& name) {
@@ -226,6 +229,46 @@ TEST(ViewCommand, RefusesWithoutADisplayOrWithABadReport) {
     EXPECT_EQ(run.status, 2) << run.err;
   }
   unsetenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+namespace {
+
+// A study's combination on the selector: its end forces in the values table,
+// as the study's own results give them.
+TEST_F(View, StudyStatesAreOnTheSelector) {
+  support::ScratchDirectory folder("tool-view-study");
+  for (const char* name : {"two-storey.spf", "two-storey.toml"}) {
+    fs::copy_file(kExamples / name, folder.Path() / name);
+  }
+  ASSERT_EQ(
+      support::RunTool(SPFRAME_TOOL_BINARY, {"study", "two-storey.toml"}, folder.Path()).status, 0);
+  const std::string written = (folder.Path() / "two-storey").string();
+  auto data = std::make_shared<tool::ViewData>();
+  data->title = "two-storey.spf";
+  data->model = tool::LoadModel((kExamples / "two-storey.spf").string());
+  data->study = std::make_shared<tool::StudyResults>(tool::ReadStudyResults(written));
+  data->study_folder = written;
+  tool::ViewWindow window(data);
+  window.resize(1200, 800);
+  window.show();
+  QApplication::processEvents();
+  QComboBox& states = window.StateSelector();
+  ASSERT_EQ(states.count(), 1 + 3 + 3 + 1);  // the model alone, D L W, ULS1-3, ULS
+  states.setCurrentIndex(4);                 // ULS1
+  window.DiagramSelector().setCurrentIndex(5);
+  window.ShowPick({tool::ViewPick::Kind::Member, 8});
+  Shoot(window, "6-study-uls1-member-9");
+  const tool::LoadState& uls1 = data->study->combinations.at(0);
+  ASSERT_EQ(uls1.name, "ULS1");
+  const std::string values = ValuesText(window.Values());
+  EXPECT_NE(values.find("My i [t m]=" + Fixed4(uls1.end_forces[8][0][4]) + "\n"), std::string::npos)
+      << values;
+  EXPECT_NE(values.find("N j [t]=" + Fixed4(uls1.end_forces[8][1][0]) + "\n"), std::string::npos);
+  states.setCurrentIndex(7);  // the envelope: no one deformed shape
+  EXPECT_FALSE(window.DeformationSlider().isEnabled());
+  Shoot(window, "7-study-envelope");
 }
 
 }  // namespace

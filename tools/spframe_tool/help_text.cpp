@@ -115,6 +115,10 @@ std::string HelpText(const std::string& subcommand) {
        "  --axial               axial force: bars in the colour of tension or\n"
        "                        compression, thicker with the force\n"
        "  --member N            one member's six forces along its length, with values\n"
+       "  --study FOLDER        a case, combination or envelope of the study written\n"
+       "  --state NAME            into FOLDER instead of the run (member loads drawn\n"
+       "                        along the member; an envelope's largest and smallest\n"
+       "                        end values); the model is the study's unless DIR is given\n"
        "  --members LIST        only these members (1-10,15)\n"
        "  --nodes LIST          only members with both ends among these nodes\n"
        "  --box X0,Y0,Z0,X1,Y1,Z1  only what lies inside the box (m)\n"
@@ -154,7 +158,7 @@ std::string HelpText(const std::string& subcommand) {
        "The date is now, or SOURCE_DATE_EPOCH when it is set.\n"},
       {"study", kStudyHelp},
       {"view",
-       "Usage: spframe-tool view [--model NAME] [--report FILE] [DIR]\n"
+       "Usage: spframe-tool view [--model NAME] [--report FILE] [--study FOLDER] [DIR]\n"
        "\n"
        "Opens a window on the run in DIR: the frame in 3D with its deformed shape.\n"
        "Drag with the left button to turn it, with the right button to move it; the\n"
@@ -168,7 +172,9 @@ std::string HelpText(const std::string& subcommand) {
        "shown alone and the status bar says why. Needs a display (DISPLAY).\n"
        "\n"
        "  -m, --model NAME      the model file in DIR\n"
-       "  --report FILE         the report (default: femkek.txt in DIR)\n"},
+       "  --report FILE         the report (default: femkek.txt in DIR)\n"
+       "  --study FOLDER        offer the cases, combinations and envelopes of the\n"
+       "                        study written into FOLDER on the Results selector\n"},
   };
   const auto it = kHelp.find(subcommand);
   return it == kHelp.end() ? std::string() : it->second;

@@ -7,6 +7,7 @@
 #include "spframe_tool/model_part.h"
 #include "spframe_tool/plot_member_sheet.h"
 #include "spframe_tool/plot_render.h"
+#include "spframe_tool/plot_study.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
 
@@ -93,14 +94,47 @@ std::int32_t MemberOf(const Arguments& a) {
   return *one.begin();
 }
 
+void Write(const std::string& output, const QByteArray& bytes, bool force, std::ostream& err) {
+  WriteNewFile(output, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+               force);
+  err << "wrote " << output << "\n";
+}
+
+// A case, combination or envelope of the study written into --study FOLDER;
+// the model is DIR when given, else the one the study names.
+int PlotStudyState(const Arguments& a, PlotOptions options, const PlotPicture& picture, bool sheet,
+                   const std::string& output, std::ostream& err) {
+  const std::string folder = a.Value("--study");
+  const StudyResults results = ReadStudyResults(folder);
+  const std::string model_path = a.positional.empty()
+                                     ? StudyModelPath(results, folder)
+                                     : LocateRun(a.positional.front(), a.Value("--model")).model;
+  const analysis::FrameModel model = LoadModel(model_path);
+  const StudyState state = LoadStudyState(results, folder, a.Value("--state"), model);
+  options.extras = &state.extras;
+  options.deformed = options.deformed && state.deformable;
+  options.loads = options.loads && !state.extras.envelope;  // no one set of loads
+  if (sheet && *options.part.members->begin() > model.member.first_node.Bound()) {
+    throw InputError("the model has no member " + a.Value("--member"));
+  }
+  const std::string title =
+      std::filesystem::path(model_path).filename().string() + ", " + state.extras.name;
+  const PlotScene scene = BuildScene(model, &state.report, options, title);
+  Write(output,
+        sheet ? RenderMemberSheet(scene, *options.part.members->begin(), picture)
+              : RenderScene(scene, picture),
+        a.Has("--force"), err);
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   OptionTable known;
   AddRunOptions(known);
   AddPartOptions(known);
-  known.with_value.insert(
-      {"--output", "--view", "--scale", "--moment", "--shear", "--size", "--member"});
+  known.with_value.insert({"--output", "--view", "--scale", "--moment", "--shear", "--size",
+                           "--member", "--study", "--state"});
   known.aliases["-o"] = "--output";
   known.flags = {
       "--axial",    "--no-deformed", "--no-node-numbers", "--no-member-numbers", "--no-labels",
@@ -118,6 +152,12 @@ int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
     if (options.part.Any()) throw UsageError("--member shows one member; leave out the part");
     options.part.members = std::set<std::int32_t>{MemberOf(a)};
   }
+  if (a.values.count("--study") > 0 || a.values.count("--state") > 0) {
+    if (a.Value("--study").empty() || a.Value("--state").empty()) {
+      throw UsageError("a study's picture needs --study FOLDER and --state NAME");
+    }
+    return PlotStudyState(a, options, picture, sheet, output, err);
+  }
   const RunModel run = LoadModelAndReport(a);
   if ((options.diagram != Diagram::None || sheet) && !run.has_report) {
     throw InputError("a force diagram needs the report " + run.files.report +
@@ -132,9 +172,7 @@ int RunPlot(const Args& args, std::ostream& /*out*/, std::ostream& err) {
       BuildScene(run.model, run.has_report ? &run.report : nullptr, options, title);
   const QByteArray bytes = sheet ? RenderMemberSheet(scene, *options.part.members->begin(), picture)
                                  : RenderScene(scene, picture);
-  WriteNewFile(output, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-               a.Has("--force"));
-  err << "wrote " << output << "\n";
+  Write(output, bytes, a.Has("--force"), err);
   return kExitSuccess;
 }
 

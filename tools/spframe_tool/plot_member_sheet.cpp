@@ -6,8 +6,11 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spframe_tool/plot_labels.h"
 #include "spframe_tool/tool_error.h"
@@ -41,8 +44,14 @@ double Length(const PlotScene& scene, const PlotMember& m) {
                    (b[2] - a[2]) * (b[2] - a[2]));
 }
 
-void PaintPanel(QPainter& p, const Panel& panel, double at_i, double at_j, double length,
+void PaintPanel(QPainter& p, const Panel& panel, const PlotMember& member, double length,
                 const QRectF& area) {
+  const auto c = static_cast<std::size_t>(panel.component);
+  // The values along the member: the study's stations, or the two ends.
+  std::vector<std::pair<double, double>> values;
+  for (const auto& s : member.stations) values.emplace_back(s.first, s.second[c]);
+  if (values.size() < 2) values = {{0, member.at_i[c]}, {length, member.at_j[c]}};
+  const double at_i = values.front().second, at_j = values.back().second;
   p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(area);
@@ -51,20 +60,24 @@ void PaintPanel(QPainter& p, const Panel& panel, double at_i, double at_j, doubl
   p.drawText(area.adjusted(6, 4, -6, 0), Qt::AlignLeft | Qt::AlignTop,
              QString::fromStdString(std::string(panel.name) + " [" + panel.unit + "]"));
   const QRectF plot = area.adjusted(50, 30, -50, -26);
-  const double largest = std::max(std::fabs(at_i), std::fabs(at_j));
+  double largest = 0;
+  for (const auto& v : values) largest = std::max(largest, std::fabs(v.second));
   const double half = plot.height() / 2;
   const double per = largest > 0 ? half / largest : 0;
   const double base = plot.center().y();
   const QPointF a(plot.left(), base), b(plot.right(), base);
-  const QPointF ta(plot.left(), base - at_i * per), tb(plot.right(), base - at_j * per);
+  const auto point = [&](const std::pair<double, double>& v) {
+    return QPointF(plot.left() + (length > 0 ? v.first / length : 0) * plot.width(),
+                   base - v.second * per);
+  };
+  const QPointF ta = point(values.front()), tb = point(values.back());
   QColor stroke =
       panel.component == kN ? (at_j >= 0 ? kTensionColour : kCompressionColour) : kDiagramColour;
   QColor fill = stroke;
   fill.setAlpha(90);
   QPainterPath path(a);
   path.lineTo(b);
-  path.lineTo(tb);
-  path.lineTo(ta);
+  for (auto v = values.rbegin(); v != values.rend(); ++v) path.lineTo(point(*v));
   path.closeSubpath();
   p.setPen(QPen(stroke, 1.2));
   p.setBrush(fill);
@@ -83,7 +96,17 @@ void PaintPanel(QPainter& p, const Panel& panel, double at_i, double at_j, doubl
   };
   value(at_i, ta, true);
   value(at_j, tb, false);
-  if (at_i * at_j < 0) {
+  // The largest between the ends, when a member load puts it there.
+  const auto inside = std::max_element(
+      values.begin(), values.end(),
+      [](const auto& x, const auto& y) { return std::fabs(x.second) < std::fabs(y.second); });
+  if (std::fabs(inside->second) > std::max(std::fabs(at_i), std::fabs(at_j)) * (1 + 1e-9)) {
+    const QPointF at = point(*inside);
+    p.drawText(at + QPointF(-12, inside->second >= 0 ? -4 : metrics.ascent() + 2),
+               QString::fromStdString(FormatValue(inside->second) +
+                                      " at x = " + FormatValue(inside->first) + " m"));
+  }
+  if (values.size() == 2 && at_i * at_j < 0) {
     const double x = at_i / (at_i - at_j);
     const QPointF zero(plot.left() + x * plot.width(), base);
     p.drawText(zero + QPointF(-20, half + 16),
@@ -112,8 +135,7 @@ void PaintMemberSheet(QPainter& p, const PlotScene& scene, const PlotMember& mem
   for (int k = 0; k < 6; ++k) {
     const int c = k % columns, r = k / columns;
     const QRectF panel(area.left() + c * w + 4, area.top() + r * h + 4, w - 8, h - 8);
-    const auto component = static_cast<std::size_t>(kPanels[k].component);
-    PaintPanel(p, kPanels[k], member.at_i[component], member.at_j[component], length, panel);
+    PaintPanel(p, kPanels[k], member, length, panel);
   }
 }
 

@@ -202,9 +202,22 @@ class ViewPainter {
       p_.setPen(Pen(kDiagramColour, 1));
       p_.setBrush(fill);
       QPainterPath path(map_(d.outline[0]));
-      for (std::size_t k = 1; k < 4; ++k) path.lineTo(map_(d.outline[k]));
+      for (std::size_t k = 1; k < d.outline.size(); ++k) path.lineTo(map_(d.outline[k]));
       path.closeSubpath();
       p_.drawPath(path);
+      if (!d.low_outline.empty()) {
+        // An envelope's smallest values: the same colour, dashed.
+        QPen dashed = Pen(kDiagramColour, 1);
+        dashed.setStyle(Qt::DashLine);
+        p_.setPen(dashed);
+        p_.setBrush(Qt::NoBrush);
+        QPainterPath low(map_(d.low_outline[0]));
+        for (std::size_t k = 1; k < d.low_outline.size(); ++k) low.lineTo(map_(d.low_outline[k]));
+        low.closeSubpath();
+        p_.drawPath(low);
+        p_.setPen(Pen(kDiagramColour, 1));
+        p_.setBrush(fill);
+      }
       if (!end_on) shown_.push_back({&m, d});
     }
     p_.setBrush(Qt::NoBrush);
@@ -237,11 +250,17 @@ class ViewPainter {
       const double largest = std::max(std::fabs(d.at_i), std::fabs(d.at_j));
       if (d.component == kN) {
         candidates.push_back({d.at_j, (map_(d.outline[0]) + map_(d.outline[1])) / 2, colour});
-      } else if (std::fabs(d.at_i - d.at_j) <= 1e-6 * std::max(largest, 1e-30)) {
+      } else if (d.outline.size() == 4 &&
+                 std::fabs(d.at_i - d.at_j) <= 1e-6 * std::max(largest, 1e-30)) {
         candidates.push_back({d.at_j, (map_(d.outline[2]) + map_(d.outline[3])) / 2, colour});
       } else {
-        candidates.push_back({d.at_i, map_(d.outline[3]), colour});
+        candidates.push_back({d.at_i, map_(d.outline.back()), colour});
         candidates.push_back({d.at_j, map_(d.outline[2]), colour});
+      }
+      if (d.inside) candidates.push_back({d.inside_value, map_(d.inside_at), colour});
+      if (d.low_outline.size() == 4) {
+        candidates.push_back({d.low_i, map_(d.low_outline[3]), colour});
+        candidates.push_back({d.low_j, map_(d.low_outline[2]), colour});
       }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {

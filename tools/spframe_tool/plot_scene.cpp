@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/arithmetic.h"
 #include "spframe_tool/tool_error.h"
@@ -83,7 +84,11 @@ void Deform(PlotScene& scene, const Report& report) {
 void Diagrams(PlotScene& scene) {
   for (const PlotMember& m : scene.members) {
     for (int c : ScaledComponents(scene.diagram)) {
-      for (double v : {m.at_i[static_cast<std::size_t>(c)], m.at_j[static_cast<std::size_t>(c)]}) {
+      const auto k = static_cast<std::size_t>(c);
+      std::vector<double> values = {m.at_i[k], m.at_j[k]};
+      if (m.has_low) values.insert(values.end(), {m.low_i[k], m.low_j[k]});
+      for (const auto& station : m.stations) values.push_back(station.second[k]);
+      for (double v : values) {
         if (std::fabs(v) > std::fabs(scene.largest_diagram)) {
           scene.largest_diagram = v;
           scene.largest_diagram_member = m.number;
@@ -137,6 +142,18 @@ std::vector<PlotNode> SceneNodes(const analysis::FrameModel& model, const ModelP
     nodes.push_back(node);
   }
   return nodes;
+}
+
+void Extras(PlotMember& member, const StateExtras& extras) {
+  const auto index = static_cast<std::size_t>(member.number - 1);
+  if (index < extras.stations.size()) member.stations = extras.stations[index];
+  if (extras.envelope && index < extras.low.size()) {
+    member.has_low = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+      member.low_i[k] = -extras.low[index][0][k];
+      member.low_j[k] = extras.low[index][1][k];
+    }
+  }
 }
 
 }  // namespace
@@ -198,8 +215,37 @@ MemberDiagram DiagramInView(const PlotScene& scene, const PlotMember& member,
   const Point3& a = scene.nodes[static_cast<std::size_t>(member.i)].at;
   const Point3& b = scene.nodes[static_cast<std::size_t>(member.j)].at;
   const double reach = d.direction * scene.diagram_scale;
-  d.outline = {a, b, Along(b, member.axes[d.axis], d.at_j * reach),
-               Along(a, member.axes[d.axis], d.at_i * reach)};
+  const Point3 along = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double length = Norm(along);
+  const auto at = [&](double x, double v) {
+    const double t = length > 0 ? x / length : 0;
+    return Along(Point3{a[0] + t * along[0], a[1] + t * along[1], a[2] + t * along[2]},
+                 member.axes[d.axis], v * reach);
+  };
+  d.outline = {a, b};
+  if (member.stations.size() >= 2) {
+    d.at_i = member.stations.front().second[c];
+    d.at_j = member.stations.back().second[c];
+    // The largest between the ends is labelled too: a member load's span value.
+    for (auto s = member.stations.rbegin(); s != member.stations.rend(); ++s) {
+      d.outline.push_back(at(s->first, s->second[c]));
+      const bool end = s == member.stations.rbegin() || std::next(s) == member.stations.rend();
+      const double v = s->second[c];
+      if (!end && std::fabs(v) > std::fabs(d.inside_value)) {
+        d.inside = std::fabs(v) >= 5e-4;
+        d.inside_value = v;
+        d.inside_at = d.outline.back();
+      }
+    }
+  } else {
+    d.outline.push_back(at(length, d.at_j));
+    d.outline.push_back(at(0, d.at_i));
+  }
+  if (member.has_low) {
+    d.low_i = member.low_i[c];
+    d.low_j = member.low_j[c];
+    d.low_outline = {a, b, at(length, d.low_j), at(0, d.low_i)};
+  }
   return d;
 }
 
@@ -220,6 +266,13 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
   if (options.part.Any()) scene.part = DescribeSelection(options.part);
   const ModelPart part = SelectPart(model, options.part);
   scene.nodes = SceneNodes(model, part);
+  if (options.extras != nullptr && !options.extras->nodal_loads.empty()) {
+    for (std::size_t n = 0; n < scene.nodes.size() && n < options.extras->nodal_loads.size(); ++n) {
+      const Six& load = options.extras->nodal_loads[n];
+      scene.nodes[n].force = {load[0], load[1], load[2]};
+      scene.nodes[n].moment = {load[3], load[4], load[5]};
+    }
+  }
   const auto count = static_cast<std::int32_t>(scene.nodes.size());
   for (std::int32_t m = 1; m <= model.member.first_node.Bound(); ++m) {
     PlotMember member;
@@ -239,6 +292,7 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
         member.at_j[k] = forces.end[1][k];
       }
     }
+    if (options.extras != nullptr) Extras(member, *options.extras);
     scene.members.push_back(member);
   }
   scene.size = FrameSize(scene.nodes);

@@ -25,6 +25,8 @@ using Point3 = std::array<double, 3>;
 // the view shows (the plane whose normal is nearest the view's direction).
 enum class Diagram { None, MomentY, MomentZ, Axial, Moment, ShearY, ShearZ, Shear };
 
+struct StateExtras;
+
 struct PlotOptions {
   bool deformed = true;             // when a report is there
   std::optional<double> scale;      // deformation scale; default: largest = kDeformedShare
@@ -34,6 +36,20 @@ struct PlotOptions {
   bool values = true;  // on loads, diagrams and bar forces
   bool loads = true;
   PartSelection part;
+  // Results other than a run's (a study's case, combination or envelope);
+  // null for a run's report.
+  const StateExtras* extras = nullptr;
+};
+
+// What a study's state adds to a report: its own nodal loads, the internal
+// forces at stations along each member (member loads make them other than
+// linear), and for an envelope the smallest end values beside the largest.
+struct StateExtras {
+  std::string name;              // "ULS1: gravity"
+  std::vector<Six> nodal_loads;  // by node - 1, t and t m; empty: the model's
+  std::vector<std::vector<std::pair<double, Six>>> stations;  // by member - 1; x (m) from end i
+  bool envelope = false;
+  std::vector<std::array<Six, 2>> low;  // by member - 1: the envelope's smallest end forces
 };
 
 // The largest translation is drawn as this share of the frame's size; the largest
@@ -56,9 +72,15 @@ struct PlotMember {
   // end i: -F(i) and +F(j) of the report; tension positive; linear between (no
   // member loads). Zero without a report.
   Six at_i{}, at_j{};
+  // Along the member, when a study gives them: x (m) from end i and the
+  // internal forces there, in the same sense; empty: linear between the ends.
+  std::vector<std::pair<double, Six>> stations;
+  // An envelope's smallest values at the ends (the largest are at_i, at_j).
+  bool has_low = false;
+  Six low_i{}, low_j{};
   // The outline of a diagram drawn along one member axis (MomentY, MomentZ,
   // ShearY, ShearZ, Axial): the member's ends and the two ordinates at them
-  // (end i, end j, end j + ordinate, end i + ordinate); empty otherwise.
+  // (end i, end j, then the ordinates from end j back to end i); empty otherwise.
   std::vector<Point3> diagram;
   double diagram_i = 0, diagram_j = 0;  // the values at the two ends
 };
@@ -102,13 +124,19 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
                      const PlotOptions& options, const std::string& title);
 
 // One member's diagram as a view shows it: the component, the member axis it
-// is drawn along (1 y, 2 z) with the sign, and the outline as in PlotMember.
+// is drawn along (1 y, 2 z) with the sign, and the outline as in PlotMember
+// (for an envelope, `low_outline` the smallest values'); the values at the
+// ends, and the largest in magnitude between them (at a station of a study)
+// with its place (`inside`).
 struct MemberDiagram {
   int component = kMy;
   std::size_t axis = 2;
   double direction = 1;
-  std::array<Point3, 4> outline{};
-  double at_i = 0, at_j = 0;
+  std::vector<Point3> outline, low_outline;
+  double at_i = 0, at_j = 0, low_i = 0, low_j = 0;
+  bool inside = false;
+  double inside_value = 0;
+  Point3 inside_at{};
 };
 
 // `normal` points from the frame towards the viewer of the view.

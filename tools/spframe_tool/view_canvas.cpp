@@ -33,10 +33,17 @@ double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
 }  // namespace
 
 ViewCanvas::ViewCanvas(const PlotScene& scene, bool has_results, QWidget* parent)
-    : QWidget(parent), scene_(scene), has_results_(has_results) {
+    : QWidget(parent), scene_(scene) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(320, 240);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  camera_.Set(ViewPreset::Axonometric);
+  Reload(has_results);
+}
+
+void ViewCanvas::Reload(bool has_results) {
+  has_results_ = has_results;
+  const PlotScene& scene = scene_;
   displacement_.assign(scene.nodes.size(), Point3{});
   if (scene.deformed && scene.scale > 0) {
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
@@ -45,11 +52,13 @@ ViewCanvas::ViewCanvas(const PlotScene& scene, bool has_results, QWidget* parent
       }
     }
   }
-  share_ = scene.deformed ? 1 : 0;
-  camera_.Set(ViewPreset::Axonometric);
+  share_ = scene.deformed ? (share_ > 0 ? share_ : 1) : 0;
   screen_.resize(scene.nodes.size());
   lines_.resize(scene.members.size());
   moved_lines_.resize(scene.members.size());
+  if (!has_results_) component_ = -1;
+  BuildDiagram();
+  update();
 }
 
 void ViewCanvas::SetPreset(ViewPreset preset) {
@@ -81,11 +90,13 @@ void ViewCanvas::Select(const ViewPick& pick) {
 
 void ViewCanvas::BuildDiagram() {
   diagram_.clear();
+  diagram_starts_.clear();
   if (component_ < 0) return;
   const auto c = static_cast<std::size_t>(component_);
   double largest = 0;
   for (const PlotMember& m : scene_.members) {
     largest = std::max({largest, std::fabs(m.at_i[c]), std::fabs(m.at_j[c])});
+    for (const auto& st : m.stations) largest = std::max(largest, std::fabs(st.second[c]));
   }
   const double reach =
       std::min(kDiagramShare * scene_.size, kDiagramMemberShare * scene_.member_length);
@@ -94,16 +105,30 @@ void ViewCanvas::BuildDiagram() {
   const std::size_t axis = (component_ == kQy || component_ == kMz) ? 1 : 2;
   const double direction = component_ == kMz ? -1 : 1;
   diagram_.reserve(4 * scene_.members.size());
+  diagram_starts_.clear();
   for (const PlotMember& m : scene_.members) {
     const Point3& a = scene_.nodes[static_cast<std::size_t>(m.i)].at;
     const Point3& b = scene_.nodes[static_cast<std::size_t>(m.j)].at;
-    const auto along = [&](const Point3& p, double v) {
-      const double d = direction * v * diagram_scale_;
-      return Point3{p[0] + m.axes[axis][0] * d, p[1] + m.axes[axis][1] * d,
-                    p[2] + m.axes[axis][2] * d};
+    const double length = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                    (b[2] - a[2]) * (b[2] - a[2]));
+    const auto at = [&](double x, double v) {
+      const double t = length > 0 ? x / length : 0, d = direction * v * diagram_scale_;
+      return Point3{a[0] + t * (b[0] - a[0]) + m.axes[axis][0] * d,
+                    a[1] + t * (b[1] - a[1]) + m.axes[axis][1] * d,
+                    a[2] + t * (b[2] - a[2]) + m.axes[axis][2] * d};
     };
-    diagram_.insert(diagram_.end(), {a, b, along(b, m.at_j[c]), along(a, m.at_i[c])});
+    diagram_starts_.push_back(diagram_.size());
+    diagram_.insert(diagram_.end(), {a, b});
+    if (m.stations.size() >= 2) {
+      // A study's member loads: the values at its stations, from end j back.
+      for (auto st = m.stations.rbegin(); st != m.stations.rend(); ++st) {
+        diagram_.push_back(at(st->first, st->second[c]));
+      }
+    } else {
+      diagram_.insert(diagram_.end(), {at(length, m.at_j[c]), at(0, m.at_i[c])});
+    }
   }
+  diagram_starts_.push_back(diagram_.size());
   diagram_screen_.resize(diagram_.size());
 }
 
@@ -160,8 +185,9 @@ void ViewCanvas::PaintTo(QPainter& p, bool quick) const {
     fill.setAlpha(90);
     p.setPen(QPen(kDiagramColour, 1));
     p.setBrush(fill);
-    for (std::size_t k = 0; k + 3 < diagram_screen_.size(); k += 4) {
-      p.drawPolygon(diagram_screen_.data() + k, 4);
+    for (std::size_t k = 0; k + 1 < diagram_starts_.size(); ++k) {
+      p.drawPolygon(diagram_screen_.data() + diagram_starts_[k],
+                    static_cast<int>(diagram_starts_[k + 1] - diagram_starts_[k]));
     }
     p.setBrush(Qt::NoBrush);
   }

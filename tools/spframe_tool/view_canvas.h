@@ -28,6 +28,10 @@ class ViewCanvas : public QWidget {
  public:
   ViewCanvas(const PlotScene& scene, bool has_results, QWidget* parent = nullptr);
 
+  // Takes up the scene again after it was built anew (another state of a
+  // study); the camera stays.
+  void Reload(bool has_results);
+
   void SetPreset(ViewPreset preset);
   void Fit();
   // 0 leaves the deformed shape out; 1 is the scene's default scale.
@@ -72,7 +76,8 @@ class ViewCanvas : public QWidget {
   double share_ = 1;
   int component_ = -1;
   double diagram_scale_ = 0;     // m per t or t m
-  std::vector<Point3> diagram_;  // four outline points per member
+  std::vector<Point3> diagram_;  // each member's outline, from diagram_starts_[k]
+  std::vector<std::size_t> diagram_starts_;
   ViewPick selected_;
   std::function<void(const ViewPick&)> on_pick_;
   // Kept between frames.

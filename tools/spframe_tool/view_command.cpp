@@ -7,6 +7,7 @@
 
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
+#include "spframe_tool/plot_study.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
 #include "spframe_tool/view_window.h"
@@ -23,7 +24,17 @@ bool Set(const char* name) {
 // not been made gives the model alone with a note why.
 std::shared_ptr<ViewData> LoadView(const Arguments& a, std::ostream& err) {
   if (a.positional.size() > 1) throw UsageError("one folder or model file at most");
-  RunFiles files = LocateRun(a.positional.empty() ? "." : a.positional.front(), a.Value("--model"));
+  std::shared_ptr<StudyResults> study;
+  const std::string folder = a.Value("--study");
+  if (!folder.empty()) study = std::make_shared<StudyResults>(ReadStudyResults(folder));
+  RunFiles files;
+  if (study && a.positional.empty()) {
+    // The model the study names, and a run of it beside it when there is one.
+    files.model = StudyModelPath(*study, folder);
+    files.report = (std::filesystem::path(files.model).parent_path() / "femkek.txt").string();
+  } else {
+    files = LocateRun(a.positional.empty() ? "." : a.positional.front(), a.Value("--model"));
+  }
   const bool named = !a.Value("--report").empty();
   if (named) files.report = a.Value("--report");
   auto data = std::make_shared<ViewData>();
@@ -42,6 +53,13 @@ std::shared_ptr<ViewData> LoadView(const Arguments& a, std::ostream& err) {
     }
   }
   if (!data->note.empty()) err << "spframe-tool view: " << data->note << "\n";
+  if (study) {
+    // The study's states must fit the model: the first one is loaded once.
+    const std::vector<std::string> names = StudyStateNames(*study);
+    if (!names.empty()) LoadStudyState(*study, folder, names.front(), data->model);
+    data->study = study;
+    data->study_folder = folder;
+  }
   return data;
 }
 
@@ -50,6 +68,7 @@ std::shared_ptr<ViewData> LoadView(const Arguments& a, std::ostream& err) {
 int RunView(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   OptionTable known;
   AddRunOptions(known);
+  known.with_value.insert("--study");
   const Arguments a = ParseArguments(args, known);
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
     throw InputError(

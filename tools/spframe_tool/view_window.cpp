@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -19,6 +20,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
+
+#include "spframe_tool/plot_study.h"
+#include "spframe_tool/tool_error.h"
 
 namespace tool {
 namespace {
@@ -115,10 +119,24 @@ ViewWindow::ViewWindow(std::shared_ptr<const ViewData> shown, QWidget* parent)
   auto* side = new QWidget(split);
   auto* column = new QVBoxLayout(side);
 
+  state_ = new QComboBox(side);
+  state_->setObjectName("state");
+  state_->addItem(data_->has_results ? "the run (femkek.txt)" : "the model alone");
+  if (data_->study) {
+    for (const std::string& name : StudyStateNames(*data_->study)) {
+      state_->addItem(QString::fromStdString("study: " + name));
+    }
+  }
+  state_->setEnabled(state_->count() > 1);
+  column->addWidget(new QLabel("Results:", side));
+  column->addWidget(state_);
+
   diagram_ = new QComboBox(side);
   diagram_->addItems({"no diagram", "N axial force", "Qy shear", "Qz shear", "Mt torsion",
                       "My bending moment", "Mz bending moment"});
-  diagram_->setEnabled(data_->has_results);
+  diagram_->setEnabled(data_->has_results || data_->study != nullptr);
+  shown_report_ = &data_->report;
+  shown_results_ = data_->has_results;
   column->addWidget(new QLabel("Diagram (member axes):", side));
   column->addWidget(diagram_);
 
@@ -160,18 +178,12 @@ ViewWindow::ViewWindow(std::shared_ptr<const ViewData> shown, QWidget* parent)
   resize(1200, 800);
   split->setSizes({860, 340});
 
-  const auto show_scale = [this](int value) {
-    const double share = value / 100.0;
-    scale_->setText(scene_.deformed ? Figure("scale %g", share * scene_.scale) +
-                                          Figure(" (default %g)", scene_.scale)
-                                    : QString("no results to deform"));
-    canvas_->SetDeformation(share);
-  };
-  show_scale(deformation_->value());
-  connect(deformation_, &QSlider::valueChanged, this, show_scale);
+  ShowScale(deformation_->value());
+  connect(deformation_, &QSlider::valueChanged, this, [this](int value) { ShowScale(value); });
   connect(diagram_, &QComboBox::currentIndexChanged, this,
           [this](int index) { canvas_->SetDiagram(index - 1); });
   canvas_->OnPick([this](const ViewPick& pick) { ShowPick(pick); });
+  connect(state_, &QComboBox::currentIndexChanged, this, [this](int index) { ShowState(index); });
   for (QTableView* list : {member_list_, node_list_}) {
     const bool members = list == member_list_;
     connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -224,13 +236,14 @@ void ViewWindow::FillNode(std::int32_t index) {
   for (std::size_t k = 0; k < 6; ++k) {
     if (load[k] != 0) row(QString("load ") + kLoadNames[k], Figure("%.4f", load[k]));
   }
-  if (!data_->has_results) return;
+  if (!shown_results_) return;
   const auto at = static_cast<std::size_t>(n.number - 1);
   for (std::size_t k = 0; k < 6; ++k) {
-    row(kDisplacementNames[k], data_->report.reported[at][k]
-                                   ? Figure("%.4e", data_->report.displacement[at][k])
+    row(kDisplacementNames[k], shown_report_->reported[at][k]
+                                   ? Figure("%.4e", shown_report_->displacement[at][k])
                                    : QString("free (no line)"));
   }
+  if (shown_report_ != &data_->report) return;  // a study's state lists its own reactions
   for (const Reaction& r : data_->statics.reactions) {
     if (r.node != n.number) continue;
     for (std::size_t k = 0; k < 6; ++k) {
@@ -256,14 +269,61 @@ void ViewWindow::FillMember(std::int32_t index) {
                                              (b.at[1] - a.at[1]) * (b.at[1] - a.at[1]) +
                                              (b.at[2] - a.at[2]) * (b.at[2] - a.at[2]))));
   row("section", Figure("%g", static_cast<double>(data_->model.member.section_number(m.number))));
-  if (!data_->has_results) return;
-  const ReportMember& forces = data_->report.members[static_cast<std::size_t>(m.number - 1)];
+  if (!shown_results_) return;
+  const ReportMember& forces = shown_report_->members[static_cast<std::size_t>(m.number - 1)];
   for (int end = 0; end < 2; ++end) {
     for (std::size_t k = 0; k < 6; ++k) {
       row(QString(kForceNames[k]).replace(" [", end == 0 ? " i [" : " j ["),
           Figure("%.4f", forces.end[static_cast<std::size_t>(end)][k]));
     }
   }
+}
+
+void ViewWindow::ShowScale(int value) {
+  const double share = value / 100.0;
+  scale_->setText(scene_.deformed ? Figure("scale %g", share * scene_.scale) +
+                                        Figure(" (default %g)", scene_.scale)
+                                  : QString("no deformed shape"));
+  canvas_->SetDeformation(share);
+}
+
+void ViewWindow::ShowState(int index) {
+  PlotOptions options;
+  if (index <= 0) {
+    extras_.reset();
+    shown_report_ = &data_->report;
+    shown_results_ = data_->has_results;
+    scene_ = BuildScene(data_->model, data_->has_results ? &data_->report : nullptr, options,
+                        data_->title);
+    statusBar()->showMessage(
+        QString::fromStdString(data_->note.empty() ? "the run's results" : data_->note));
+  } else {
+    const std::string name = StudyStateNames(*data_->study)[static_cast<std::size_t>(index - 1)];
+    try {
+      StudyState state = LoadStudyState(*data_->study, data_->study_folder, name, data_->model);
+      state_report_ = std::move(state.report);
+      extras_ = std::make_unique<StateExtras>(std::move(state.extras));
+      options.extras = extras_.get();
+      options.deformed = state.deformable;
+      shown_report_ = &state_report_;
+      shown_results_ = true;
+      scene_ = BuildScene(data_->model, &state_report_, options, data_->title);
+      statusBar()->showMessage(QString::fromStdString("study: " + extras_->name));
+    } catch (const InputError& e) {
+      statusBar()->showMessage(QString::fromStdString(e.what()));
+      return;
+    }
+  }
+  canvas_->Reload(shown_results_);
+  canvas_->SetDiagram(diagram_->currentIndex() - 1);
+  deformation_->setEnabled(scene_.deformed);
+  {
+    const QSignalBlocker quiet(deformation_);
+    deformation_->setValue(scene_.deformed ? 100 : 0);
+  }
+  ShowScale(deformation_->value());
+  values_->setRowCount(0);
+  canvas_->Select({});
 }
 
 void ViewWindow::SaveAs(const char* filter, const char* extension) {

@@ -13,6 +13,7 @@
 #include "spframe_tool/plot_scene.h"
 #include "spframe_tool/report_reader.h"
 #include "spframe_tool/statics.h"
+#include "spframe_tool/study_results.h"
 #include "spframe_tool/view_canvas.h"
 
 class QComboBox;
@@ -31,6 +32,9 @@ struct ViewData {
   Report report;
   Statics statics;
   std::string note;  // why there are no results, shown in the status bar
+  // A study's results, offered on a selector beside the run's; null for none.
+  std::shared_ptr<const StudyResults> study;
+  std::string study_folder;
 };
 
 class ViewWindow : public QMainWindow {
@@ -44,6 +48,8 @@ class ViewWindow : public QMainWindow {
   QSlider& DeformationSlider() { return *deformation_; }
   QTableView& MemberList() { return *member_list_; }
   QTableView& NodeList() { return *node_list_; }
+  // The run's results (0) or a study's case, combination or envelope (1 on).
+  QComboBox& StateSelector() { return *state_; }
 
   // Shows a node's or member's values and selects it in the lists.
   void ShowPick(const ViewPick& pick);
@@ -52,12 +58,20 @@ class ViewWindow : public QMainWindow {
   void FillNode(std::int32_t index);
   void FillMember(std::int32_t index);
   void SaveAs(const char* filter, const char* extension);
+  void ShowState(int index);
+  void ShowScale(int slider);
 
   std::shared_ptr<const ViewData> data_;
   PlotScene scene_;
   ViewCanvas* canvas_ = nullptr;
   QTableWidget* values_ = nullptr;
   QComboBox* diagram_ = nullptr;
+  QComboBox* state_ = nullptr;
+  // What the values table shows: the run's report, or the chosen state's.
+  const Report* shown_report_ = nullptr;
+  bool shown_results_ = false;
+  Report state_report_;
+  std::unique_ptr<StateExtras> extras_;
   QSlider* deformation_ = nullptr;
   QLabel* scale_ = nullptr;
   QTableView* member_list_ = nullptr;
