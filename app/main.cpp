@@ -1,7 +1,9 @@
 #include <malloc.h>
 
 #include <csignal>
+#include <cstdio>
 #include <span>
+#include <string>
 
 #include "analysis/main_procedure.h"
 #include "command_line.h"
@@ -25,6 +27,12 @@ int main(int argc, char** argv) {
   // file closed: ignored, SIGXFSZ turns the write beyond the limit into EFBIG.
   std::signal(SIGXFSZ, SIG_IGN);
   auto console = console::MakeConsole();
-  analysis::RunMainProcedure(*console);
+  std::string mechanism_note;
+  analysis::AnalysisOptions options;
+  options.mechanism_note = &mechanism_note;
+  analysis::RunMainProcedure(*console, options);
+  // Never on the screen nor in a file: one line on standard error, after the
+  // console has closed.
+  if (!mechanism_note.empty()) std::fprintf(stderr, "%s\n", mechanism_note.c_str());
   return 0;
 }

@@ -636,3 +636,43 @@ TEST(EquilibriumVerdict, TheHingedPortalIsAMechanismWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main program on a mechanism: every file and the screen as always, and one
+// line on standard error after the run; nothing on standard error otherwise.
+TEST(MechanismNote, OneLineOnStandardErrorAfterARunWhoseResidualShowsAMechanism) {
+  struct Row {
+    const char* name;
+    std::string model;
+    const char* says;  // nullptr: nothing on standard error
+  };
+  const Row rows[] = {
+      {"hinged portal", PortalWith(kHingedPortal),
+       "spframe: the frame is a mechanism or nearly one: at node 3 along x"},
+      {"portal", support::FileBytes(kExamples / "portal.spf"), nullptr},
+      {"unloaded mechanism", PortalWith({{23, "1,1,1,1,0,0,0"}, {24, "4,1,1,1,0,0,0"}}), nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    support::ScratchDirectory work("mechanism-note");
+    std::ofstream(work.Path() / "m.spf", std::ios::binary) << row.model;
+    const std::string command = "cd " + support::ShellQuoted(work.Path().string()) +
+                                " && printf 'm.spf\\n' | " + support::ShellQuoted(SPFRAME_BINARY) +
+                                " > screen.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string err = support::FileBytes(work.Path() / "err.txt");
+    if (row.says == nullptr) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(err.rfind(row.says, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    for (const char* file : {"screen.txt", "femkek.txt", "fem.txt", "femprt.txt", "femrot.txt"}) {
+      EXPECT_EQ(support::FileBytes(work.Path() / file).find("mechanism"), std::string::npos)
+          << file;
+    }
+  }
+}
+
+}  // namespace

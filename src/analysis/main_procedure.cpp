@@ -117,7 +117,8 @@ void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console,
                                     : FormAndSolve(model, options, files, console, running, s);
   TestSolvability(ranks, console);
   ReportDisplacements(s, files, console);
-  ReportMemberForces(model, s, files, console);
+  const EquilibriumTally tally = ReportMemberForces(model, s, files, console);
+  if (options.mechanism_note != nullptr) *options.mechanism_note = MechanismNote(model, tally);
   files.CloseAll();
 }
 

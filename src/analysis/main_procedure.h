@@ -3,6 +3,8 @@
 // The main procedure: title, prompt, tag check, the phases in order, and the one
 // trap for numbered errors.
 
+#include <string>
+
 #include "analysis/system/solver.h"
 #include "console/console_window.h"
 
@@ -24,6 +26,10 @@ struct AnalysisOptions {
   // not written into it (it holds only its closing byte); the program always
   // writes it, the companion leaves it out on request.
   bool stiffness_dump = true;
+  // Where a finished run leaves its one line (English) when the equilibrium of
+  // its result shows a mechanism, empty otherwise; the caller prints it on
+  // standard error once the console has closed. nullptr: not looked at.
+  std::string* mechanism_note = nullptr;
 };
 
 // The whole run, from the title screen to the closed console. No exception leaves

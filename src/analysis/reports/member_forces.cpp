@@ -136,8 +136,9 @@ void ComputeMemberEndForces(const MemberReadBack& block, const std::vector<doubl
   MemberAxisForces(block, m, forces);
 }
 
-void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
-                        textio::TextFileTable& files, console::ConsoleWindow& console) {
+EquilibriumTally ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
+                                    textio::TextFileTable& files, console::ConsoleWindow& console) {
+  EquilibriumTally tally;
   MemberEndForces forces;
   MemberReadBack block;
   CreateEndForceTables(model.member_count, forces);
@@ -151,7 +152,9 @@ void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
     ReadMemberBlocks(files, block);
     ComputeMemberEndForces(block, s, m, forces);
     WriteForceBlock(model, forces, m, files);
+    AddToTally(model, block.G, block.ni, block.nj, s, tally);
   });
+  return tally;
 }
 
 }  // namespace analysis

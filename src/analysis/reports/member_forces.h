@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/model/frame_model.h"
+#include "analysis/reports/equilibrium_residual.h"
 #include "analysis/system/augmented_system.h"
 #include "common/table.h"
 #include "console/console_window.h"
@@ -54,7 +55,9 @@ void ComputeMemberEndForces(const MemberReadBack& block, const std::vector<doubl
 // Creates the force tables, opens "femprt.txt" as channel 3 and "femrot.txt" as
 // channel 5 for input, and appends "各部材の応力" and one 15-line block per
 // member to channel 4. The three channels stay open.
-void ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
-                        textio::TextFileTable& files, console::ConsoleWindow& console);
+// Returns every member's G times the solution summed at the unknowns, for the
+// equilibrium note (equilibrium_residual.h).
+EquilibriumTally ReportMemberForces(const FrameModel& model, const AugmentedSystem& s,
+                                    textio::TextFileTable& files, console::ConsoleWindow& console);
 
 }  // namespace analysis
