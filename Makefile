@@ -65,6 +65,7 @@ bench: build
 	build/bench/end_to_end_bench --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES)
 	build/bench/solver_scaling_bench 9 9 26 $(BENCH_RUNS)
 	build/bench/tool_batch_bench $(BENCH_RUNS)
+	build/bench/tool_study_bench 9 9 26 $(BENCH_RUNS)
 
 # The seed corpus in tests/fuzz/corpus/<target> is read; what the fuzzer adds goes
 # to build-fuzz/corpus/<target>, and a failing input to build-fuzz/artifacts/.

@@ -552,7 +552,17 @@ StudyDefinition ReadStudy(const std::string& path) {
     throw InputError(path + ":" + std::to_string(model->source().begin.line) +
                      ": model: no such model file: " + model_file);
   }
-  StudyDefinition study = ReadStudyText(text, path, LoadModel(model_file), model_path);
+  analysis::FrameModel frame;
+  try {
+    frame = LoadModel(model_file);
+  } catch (const InputError& e) {
+    const std::string why = e.what();
+    const bool tag = why.find("first field is not SPF") != std::string::npos;
+    throw InputError(path + ":" + std::to_string(model->source().begin.line) + ": model: " + why +
+                     (tag ? " (the program says 立体ラーメン用のデータファイルではありません。)"
+                          : " (the program's run ends with 解けません, cannot solve)"));
+  }
+  StudyDefinition study = ReadStudyText(text, path, frame, model_path);
   study.model_file = model_file;
   return study;
 }

@@ -1,9 +1,11 @@
 #include "spframe_tool/study_json.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "spframe_tool/text_encoding.h"
+#include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
@@ -11,29 +13,6 @@ namespace tool {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json SixJson(const Six& v) { return Json(std::vector<double>(v.begin(), v.end())); }
-
-Json LoadJson(const MemberLoad& load) {
-  static const char* kKinds[] = {"distributed", "force", "moment"};
-  Json j;
-  j["kind"] = kKinds[static_cast<int>(load.kind)];
-  j["from"] = load.from;
-  j["to"] = load.to;
-  j["start"] = std::vector<double>(load.start.begin(), load.start.end());
-  j["end"] = std::vector<double>(load.end.begin(), load.end.end());
-  return j;
-}
-
-Json ReactionJson(const StateReaction& r) {
-  return Json{{"node", r.node},
-              {"restrained", std::vector<bool>(r.restrained.begin(), r.restrained.end())},
-              {"value", SixJson(r.value)}};
-}
-
-Json Names(const std::array<std::string, 6>& names) {
-  return Json(std::vector<std::string>(names.begin(), names.end()));
-}
 
 Six ReadSix(const Json& j) {
   Six v{};
@@ -115,21 +94,21 @@ EnvelopeResults ReadEnvelope(const Json& j) {
   EnvelopeResults e;
   e.name = j.at("name").get<std::string>();
   e.combinations = j.at("combinations").get<std::vector<std::string>>();
-  for (const Json& row : j.at("end_forces").at("max")) {
+  for (const Json& row : j.at("end_forces_max")) {
     e.end_force_max.push_back({ReadSix(row.at("i")), ReadSix(row.at("j"))});
     e.end_force_max_by.push_back({ReadNames(row.at("i_by")), ReadNames(row.at("j_by"))});
   }
-  for (const Json& row : j.at("end_forces").at("min")) {
+  for (const Json& row : j.at("end_forces_min")) {
     e.end_force_min.push_back({ReadSix(row.at("i")), ReadSix(row.at("j"))});
     e.end_force_min_by.push_back({ReadNames(row.at("i_by")), ReadNames(row.at("j_by"))});
   }
   for (const char* which : {"max", "min"}) {
     const bool max = std::string(which) == "max";
-    for (const Json& row : j.at("displacements").at(which)) {
+    for (const Json& row : j.at(std::string("displacements_") + which)) {
       (max ? e.displacement_max : e.displacement_min).push_back(ReadSix(row.at("value")));
       (max ? e.displacement_max_by : e.displacement_min_by).push_back(ReadNames(row.at("by")));
     }
-    for (const Json& row : j.at("reactions").at(which)) {
+    for (const Json& row : j.at(std::string("reactions_") + which)) {
       (max ? e.reaction_max : e.reaction_min).push_back(ReadReaction(row));
       (max ? e.reaction_max_by : e.reaction_min_by).push_back(ReadNames(row.at("by")));
     }
@@ -139,132 +118,165 @@ EnvelopeResults ReadEnvelope(const Json& j) {
 
 }  // namespace
 
+namespace {
+
+// JSON text written directly: the tables are large, and a document tree of
+// them would take many times their size.
+std::string Text(const std::string& s) { return Json(s).dump(); }
+
+std::string Num(double v) {
+  if (!std::isfinite(v)) return "null";
+  return ShortNumber(v == 0.0 ? 0.0 : v);
+}
+
+std::string SixText(const Six& v) {
+  std::string out = "[";
+  for (std::size_t c = 0; c < 6; ++c) out += (c ? "," : "") + Num(v[c]);
+  return out + "]";
+}
+
+std::string ThreeText(const Vector3& v) {
+  return "[" + Num(v[0]) + "," + Num(v[1]) + "," + Num(v[2]) + "]";
+}
+
+std::string NamesText(const std::array<std::string, 6>& names) {
+  std::string out = "[";
+  for (std::size_t c = 0; c < 6; ++c) out += (c ? "," : "") + Text(names[c]);
+  return out + "]";
+}
+
+std::string ReactionText(const StateReaction& r) {
+  std::string out = "{\"node\":" + std::to_string(r.node) + ",\"restrained\":[";
+  for (std::size_t c = 0; c < 6; ++c) {
+    out += std::string(c ? "," : "") + (r.restrained[c] ? "true" : "false");
+  }
+  return out + "],\"value\":" + SixText(r.value) + "}";
+}
+
+// "key": [ rows, one to a line ]
+template <class Row>
+void List(std::string& out, const char* key, std::size_t count, Row&& row) {
+  out += ",\n  \"";
+  out += key;
+  out += "\": [";
+  for (std::size_t k = 0; k < count; ++k) {
+    out += k ? ",\n   " : "\n   ";
+    row(out, k);
+  }
+  out += count ? "\n  ]" : "]";
+}
+
+}  // namespace
+
 std::string StateJson(const LoadState& s) {
-  Json j;
-  j["name"] = s.name;
-  j["title"] = s.title;
+  std::string out = "  {\"name\": " + Text(s.name) + ", \"title\": " + Text(s.title);
   if (s.combination) {
-    Json factors = Json::object();
-    for (const auto& [name, factor] : s.factors) factors[name] = factor;
-    j["factors"] = factors;
+    out += ", \"factors\": {";
+    for (std::size_t k = 0; k < s.factors.size(); ++k) {
+      out += (k ? ", " : "") + Text(s.factors[k].first) + ": " + Num(s.factors[k].second);
+    }
+    out += "}";
   }
-  j["solved"] = s.solved;
-  j["failure"] = s.solved ? Json() : Json(s.failure);
+  out += ", \"solved\": " + std::string(s.solved ? "true" : "false");
+  out += ", \"failure\": " + (s.solved ? std::string("null") : Text(s.failure));
   if (s.solved) {
-    Json displacements = Json::array();
-    for (std::size_t v = 0; v < s.displacement.size(); ++v) {
-      Json row = Json::array();
+    List(out, "displacements", s.displacement.size(), [&](std::string& o, std::size_t v) {
+      o += "[";
       for (std::size_t c = 0; c < 6; ++c) {
-        row.push_back(s.free[v][c] ? Json() : Json(s.displacement[v][c]));
+        o += (c ? "," : "") + (s.free[v][c] ? std::string("null") : Num(s.displacement[v][c]));
       }
-      displacements.push_back(row);
-    }
-    j["displacements"] = displacements;
-    Json forces = Json::array();
-    for (std::size_t m = 0; m < s.end_forces.size(); ++m) {
-      forces.push_back(Json{{"member", m + 1},
-                            {"i", SixJson(s.end_forces[m][0])},
-                            {"j", SixJson(s.end_forces[m][1])}});
-    }
-    j["end_forces"] = forces;
-    Json reactions = Json::array();
-    for (const StateReaction& r : s.reactions) reactions.push_back(ReactionJson(r));
-    j["reactions"] = reactions;
+      o += "]";
+    });
+    List(out, "end_forces", s.end_forces.size(), [&](std::string& o, std::size_t m) {
+      o += "{\"member\":" + std::to_string(m + 1) + ",\"i\":" + SixText(s.end_forces[m][0]) +
+           ",\"j\":" + SixText(s.end_forces[m][1]) + "}";
+    });
+    List(out, "reactions", s.reactions.size(),
+         [&](std::string& o, std::size_t r) { o += ReactionText(s.reactions[r]); });
     const StateEquilibrium& q = s.equilibrium;
-    j["equilibrium"] = Json{{"loads", SixJson(q.loads)},
-                            {"reactions", SixJson(q.reactions)},
-                            {"residual", SixJson(q.residual)},
-                            {"relative_force", q.relative_force},
-                            {"relative_moment", q.relative_moment}};
+    out += ",\n  \"equilibrium\": {\"loads\":" + SixText(q.loads) +
+           ",\"reactions\":" + SixText(q.reactions) + ",\"residual\":" + SixText(q.residual) +
+           ",\"relative_force\":" + Num(q.relative_force) +
+           ",\"relative_moment\":" + Num(q.relative_moment) + "}";
   }
-  Json nodal = Json::array();
+  std::vector<std::size_t> loaded;
   for (std::size_t v = 0; v < s.nodal_loads.size(); ++v) {
     const Six& load = s.nodal_loads[v];
-    if (std::all_of(load.begin(), load.end(), [](double x) { return x == 0.0; })) continue;
-    nodal.push_back(Json{{"node", v + 1}, {"value", SixJson(load)}});
-  }
-  j["nodal_loads"] = nodal;
-  Json member = Json::array();
-  for (std::size_t m = 0; m < s.member_loads.size(); ++m) {
-    for (const MemberLoad& load : s.member_loads[m]) {
-      Json row = LoadJson(load);
-      row["member"] = m + 1;
-      member.push_back(row);
+    if (std::any_of(load.begin(), load.end(), [](double x) { return x != 0.0; })) {
+      loaded.push_back(v);
     }
   }
-  j["member_loads"] = member;
-  return j.dump(1);
+  List(out, "nodal_loads", loaded.size(), [&](std::string& o, std::size_t k) {
+    o += "{\"node\":" + std::to_string(loaded[k] + 1) +
+         ",\"value\":" + SixText(s.nodal_loads[loaded[k]]) + "}";
+  });
+  std::vector<std::pair<std::size_t, const MemberLoad*>> loads;
+  for (std::size_t m = 0; m < s.member_loads.size(); ++m) {
+    for (const MemberLoad& load : s.member_loads[m]) loads.emplace_back(m, &load);
+  }
+  static const char* kKinds[] = {"distributed", "force", "moment"};
+  List(out, "member_loads", loads.size(), [&](std::string& o, std::size_t k) {
+    const MemberLoad& l = *loads[k].second;
+    o += "{\"member\":" + std::to_string(loads[k].first + 1) + ",\"kind\":\"" +
+         kKinds[static_cast<int>(l.kind)] + "\",\"from\":" + Num(l.from) + ",\"to\":" + Num(l.to) +
+         ",\"start\":" + ThreeText(l.start) + ",\"end\":" + ThreeText(l.end) + "}";
+  });
+  return out + "}";
 }
 
 std::string EnvelopeJson(const EnvelopeResults& e) {
-  Json j;
-  j["name"] = e.name;
-  j["combinations"] = e.combinations;
-  const auto forces = [&](const auto& values, const auto& by) {
-    Json rows = Json::array();
-    for (std::size_t m = 0; m < values.size(); ++m) {
-      rows.push_back(Json{{"member", m + 1},
-                          {"i", SixJson(values[m][0])},
-                          {"j", SixJson(values[m][1])},
-                          {"i_by", Names(by[m][0])},
-                          {"j_by", Names(by[m][1])}});
-    }
-    return rows;
+  std::string out = "  {\"name\": " + Text(e.name) + ", \"combinations\": [";
+  for (std::size_t k = 0; k < e.combinations.size(); ++k) {
+    out += (k ? ", " : "") + Text(e.combinations[k]);
+  }
+  out += "]";
+  const auto forces = [&](const char* key, const auto& values, const auto& by) {
+    List(out, key, values.size(), [&](std::string& o, std::size_t m) {
+      o += "{\"member\":" + std::to_string(m + 1) + ",\"i\":" + SixText(values[m][0]) +
+           ",\"j\":" + SixText(values[m][1]) + ",\"i_by\":" + NamesText(by[m][0]) +
+           ",\"j_by\":" + NamesText(by[m][1]) + "}";
+    });
   };
-  j["end_forces"] = Json{{"max", forces(e.end_force_max, e.end_force_max_by)},
-                         {"min", forces(e.end_force_min, e.end_force_min_by)}};
-  const auto nodes = [&](const auto& values, const auto& by) {
-    Json rows = Json::array();
-    for (std::size_t v = 0; v < values.size(); ++v) {
-      rows.push_back(Json{{"node", v + 1}, {"value", SixJson(values[v])}, {"by", Names(by[v])}});
-    }
-    return rows;
+  forces("end_forces_max", e.end_force_max, e.end_force_max_by);
+  forces("end_forces_min", e.end_force_min, e.end_force_min_by);
+  const auto nodes = [&](const char* key, const auto& values, const auto& by) {
+    List(out, key, values.size(), [&](std::string& o, std::size_t v) {
+      o += "{\"node\":" + std::to_string(v + 1) + ",\"value\":" + SixText(values[v]) +
+           ",\"by\":" + NamesText(by[v]) + "}";
+    });
   };
-  j["displacements"] = Json{{"max", nodes(e.displacement_max, e.displacement_max_by)},
-                            {"min", nodes(e.displacement_min, e.displacement_min_by)}};
-  const auto reactions = [&](const auto& values, const auto& by) {
-    Json rows = Json::array();
-    for (std::size_t r = 0; r < values.size(); ++r) {
-      Json row = ReactionJson(values[r]);
-      row["by"] = Names(by[r]);
-      rows.push_back(row);
-    }
-    return rows;
+  nodes("displacements_max", e.displacement_max, e.displacement_max_by);
+  nodes("displacements_min", e.displacement_min, e.displacement_min_by);
+  const auto reactions = [&](const char* key, const auto& values, const auto& by) {
+    List(out, key, values.size(), [&](std::string& o, std::size_t r) {
+      std::string row = ReactionText(values[r]);
+      row.pop_back();
+      o += row + ",\"by\":" + NamesText(by[r]) + "}";
+    });
   };
-  j["reactions"] = Json{{"max", reactions(e.reaction_max, e.reaction_max_by)},
-                        {"min", reactions(e.reaction_min, e.reaction_min_by)}};
-  return j.dump(1);
+  reactions("reactions_max", e.reaction_max, e.reaction_max_by);
+  reactions("reactions_min", e.reaction_min, e.reaction_min_by);
+  return out + "}";
 }
 
-std::string StudyJson(const StudyResults& results, const std::vector<std::string>& cases,
-                      const std::vector<std::string>& combinations,
-                      const std::vector<std::string>& envelopes) {
-  Json head;
-  head["study"] = results.study;
-  head["model"] = results.model;
-  head["units"] = Json{{"displacements", "cm, rad"},
-                       {"forces", "t"},
-                       {"moments", "t m"},
-                       {"distributed_loads", "t/m"},
-                       {"positions", "m from end i"}};
-  std::string text = head.dump(1);
-  text.pop_back();  // the closing brace; the lists follow
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  const auto list = [&](const char* key, const std::vector<std::string>& parts) {
-    text += ",\n \"";
-    text += key;
-    text += "\": [";
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      text += k == 0 ? "\n" : ",\n";
-      text += parts[k];
+std::string StudyJsonHead(const StudyResults& results) {
+  return "{\"study\": " + Text(results.study) + ", \"model\": " + Text(results.model) +
+         ",\n \"units\": {\"displacements\": \"cm, rad\", \"forces\": \"t\", \"moments\": \"t m\", "
+         "\"distributed_loads\": \"t/m\", \"positions\": \"m from end i\"}";
+}
+
+std::vector<MemberLoad> CombinedMemberLoads(const std::vector<LoadState>& cases,
+                                            const LoadState& state, std::size_t m) {
+  if (!state.combination)
+    return m < state.member_loads.size() ? state.member_loads[m] : std::vector<MemberLoad>{};
+  std::vector<MemberLoad> loads;
+  for (const auto& [name, factor] : state.factors) {
+    for (const LoadState& c : cases) {
+      if (c.name != name || m >= c.member_loads.size()) continue;
+      for (const MemberLoad& load : c.member_loads[m]) loads.push_back(load.Scaled(factor));
     }
-    text += "\n ]";
-  };
-  list("cases", cases);
-  list("combinations", combinations);
-  list("envelopes", envelopes);
-  text += "\n}\n";
-  return text;
+  }
+  return loads;
 }
 
 StudyResults ReadStudyResults(const std::string& folder) {

@@ -13,9 +13,9 @@ namespace tool {
 std::string StateJson(const LoadState& state);
 std::string EnvelopeJson(const EnvelopeResults& envelope);
 
-// The whole document from the parts above (each already JSON text).
-std::string StudyJson(const StudyResults& results, const std::vector<std::string>& cases,
-                      const std::vector<std::string>& combinations,
-                      const std::vector<std::string>& envelopes);
+// The document's opening: the study, the model and the units. The document is
+// that, then ",\n \"cases\": [" with the cases' texts joined by ",\n" and "]",
+// the same for "combinations" and "envelopes", and "}".
+std::string StudyJsonHead(const StudyResults& results);
 
 }  // namespace tool

@@ -261,6 +261,47 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!file) throw InputError("cannot write " + path.string());
 }
 
+// A file written in pieces of about a megabyte, so that a large table is never
+// held whole.
+class ChunkedFile {
+ public:
+  explicit ChunkedFile(const std::string& path)
+      : path_(path), file_(path, std::ios::binary | std::ios::trunc) {}
+  void Add(const std::string& text) {
+    buffer_ += text;
+    if (buffer_.size() >= (std::size_t{1} << 20)) Flush();
+  }
+  void Close() {
+    Flush();
+    file_.close();
+    if (!file_) throw InputError("cannot write " + path_);
+  }
+
+ private:
+  void Flush() {
+    file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  std::string path_;
+  std::ofstream file_;
+  std::string buffer_;
+};
+
+// Appends the files `parts` to `file`, separated by `between`, and removes them.
+void Join(ChunkedFile& file, const std::vector<fs::path>& parts, const std::string& between) {
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) file.Add(between);
+    std::ifstream part(parts[k], std::ios::binary);
+    std::string chunk(std::size_t{1} << 20, '\0');
+    while (part.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) ||
+           part.gcount() > 0) {
+      file.Add(chunk.substr(0, static_cast<std::size_t>(part.gcount())));
+    }
+    part.close();
+    fs::remove(parts[k]);
+  }
+}
+
 std::string EnvelopeCsv(const std::vector<std::array<Six, 2>>& values,
                         const std::vector<std::array<std::array<std::string, 6>, 2>>& by) {
   std::string out = "member,end,N,Qy,Qz,Mt,My,Mz,combination\n";
@@ -368,8 +409,11 @@ std::string ReactionsCsv(const LoadState& s) {
   return out;
 }
 
-std::string DiagramsCsv(const StudyDefinition& study, const LoadState& s) {
-  std::string out = "member,x,N,Qy,Qz,Mt,My,Mz\n";
+void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>& cases,
+                      const LoadState& s, const std::string& path) {
+  ChunkedFile file(path);
+  file.Add("member,x,N,Qy,Qz,Mt,My,Mz\n");
+  std::string out;
   for (std::size_t m = 0; m < s.end_forces.size(); ++m) {
     const auto member = static_cast<std::int32_t>(m + 1);
     const double length = MemberLength(study.model, member);
@@ -378,23 +422,29 @@ std::string DiagramsCsv(const StudyDefinition& study, const LoadState& s) {
       ends[c] = s.end_forces[m][0][c];
       ends[c + 6] = s.end_forces[m][1][c];
     }
-    static const std::vector<MemberLoad> kNone;
-    const std::vector<MemberLoad>& loads = m < s.member_loads.size() ? s.member_loads[m] : kNone;
+    const std::vector<MemberLoad> loads = CombinedMemberLoads(cases, s, m);
+    out.clear();
     for (const Place& p : PlacesOf(length, study.stations, loads, ends)) {
       out += std::to_string(member) + ',' + Cell(p.x);
       Cells(out, SectionForces(ends, loads, p.x, p.after));
       out += '\n';
     }
+    file.Add(out);
   }
-  return out;
+  file.Close();
 }
 
-std::string StudyReport(const StudyDefinition& study, const StudyResults& results) {
+std::string ReportHead(const StudyDefinition& study, const StudyResults& results) {
   std::string out = "Study " + study.study_path + ", model " + study.model_path + "\n";
   out += "Units: displacements cm, rotations rad, forces t, moments t m, positions m\n";
   out += std::to_string(results.cases.size()) + " load cases, " +
          std::to_string(results.combinations.size()) + " combinations, " +
          std::to_string(results.envelopes.size()) + " envelopes\n\n";
+  return out;
+}
+
+std::string StudyReport(const StudyDefinition& study, const StudyResults& results) {
+  std::string out = ReportHead(study, results);
   for (const LoadState& s : results.cases) out += StateReport(s);
   for (const LoadState& s : results.combinations) out += StateReport(s);
   for (const EnvelopeResults& e : results.envelopes) out += EnvelopeReport(e);
@@ -417,23 +467,24 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
     std::vector<const LoadState*> states;
     for (const LoadState& s : results.cases) states.push_back(&s);
     for (const LoadState& s : results.combinations) states.push_back(&s);
-    std::vector<std::string> json(states.size());
-    std::vector<std::string> envelopes(results.envelopes.size());
-    std::string report;
-    const int team = threads::ThreadCount(thread_setting);
-    ForEachOnThreads(states.size() + results.envelopes.size() + 1, team, [&](std::size_t k) {
-      if (k == states.size() + results.envelopes.size()) {
-        report = StudyReport(study, results);
-        return;
-      }
+    const std::size_t count = states.size() + results.envelopes.size();
+    std::vector<fs::path> json(count), report(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      json[k] = partial / (".json-" + std::to_string(k));
+      report[k] = partial / (".report-" + std::to_string(k));
+    }
+    // Each state's tables, JSON and report text on its own, side by side.
+    ForEachOnThreads(count, threads::ThreadCount(thread_setting), [&](std::size_t k) {
       if (k >= states.size()) {
         const EnvelopeResults& e = results.envelopes[k - states.size()];
         WriteEnvelope(e, partial / e.name);
-        envelopes[k - states.size()] = EnvelopeJson(e);
+        WriteFile(json[k], EnvelopeJson(e));
+        WriteFile(report[k], EnvelopeReport(e));
         return;
       }
       const LoadState& s = *states[k];
-      json[k] = StateJson(s);
+      WriteFile(json[k], StateJson(s));
+      WriteFile(report[k], StateReport(s));
       const fs::path dir = partial / s.name;
       fs::create_directory(dir);
       if (!s.solved) {
@@ -443,7 +494,7 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
       WriteFile(dir / "displacements.csv", DisplacementsCsv(s));
       WriteFile(dir / "member_end_forces.csv", EndForcesCsv(s));
       WriteFile(dir / "reactions.csv", ReactionsCsv(s));
-      WriteFile(dir / "diagrams.csv", DiagramsCsv(study, s));
+      WriteDiagramsCsv(study, results.cases, s, (dir / "diagrams.csv").string());
     });
     if (legacy) {
       for (const LoadCase& lc : study.cases) {
@@ -453,12 +504,24 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
         if (!reason.empty()) WriteFile(dir / "failure.txt", reason + "\n");
       }
     }
-    WriteFile(partial / "report.txt", report);
-    const std::vector<std::string> cases(
-        json.begin(), json.begin() + static_cast<std::ptrdiff_t>(results.cases.size()));
-    const std::vector<std::string> combinations(
-        json.begin() + static_cast<std::ptrdiff_t>(results.cases.size()), json.end());
-    WriteFile(partial / "study.json", StudyJson(results, cases, combinations, envelopes));
+    const auto part = [](const std::vector<fs::path>& all, std::size_t from, std::size_t to) {
+      return std::vector<fs::path>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                   all.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    ChunkedFile text((partial / "report.txt").string());
+    text.Add(ReportHead(study, results));
+    Join(text, report, "");
+    text.Close();
+    const std::size_t cases = results.cases.size();
+    ChunkedFile document((partial / "study.json").string());
+    document.Add(StudyJsonHead(results) + ",\n \"cases\": [\n");
+    Join(document, part(json, 0, cases), ",\n");
+    document.Add("\n ],\n \"combinations\": [\n");
+    Join(document, part(json, cases, states.size()), ",\n");
+    document.Add("\n ],\n \"envelopes\": [\n");
+    Join(document, part(json, states.size(), count), ",\n");
+    document.Add("\n ]\n}\n");
+    document.Close();
     std::error_code error;
     if (force) fs::remove_all(target, error);
     fs::rename(partial, target, error);

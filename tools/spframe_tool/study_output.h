@@ -20,13 +20,16 @@ std::string StudyOutputFolder(const std::string& study_path, const std::string& 
 void CheckOutputFolder(const std::string& folder, bool force);
 
 // The tables of one state (displacements.csv, member_end_forces.csv,
-// reactions.csv, diagrams.csv), as text.
+// reactions.csv), as text; diagrams.csv, written to `path` a piece at a time
+// (`cases` are the study's, for a combination's loads).
 std::string DisplacementsCsv(const LoadState& state);
 std::string EndForcesCsv(const LoadState& state);
 std::string ReactionsCsv(const LoadState& state);
-std::string DiagramsCsv(const StudyDefinition& study, const LoadState& state);
+void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>& cases,
+                      const LoadState& state, const std::string& path);
 
-// The readable report of the whole study.
+// The readable report of the whole study, and its opening lines.
+std::string ReportHead(const StudyDefinition& study, const StudyResults& results);
 std::string StudyReport(const StudyDefinition& study, const StudyResults& results);
 
 // Writes everything; `thread_setting` threads format the states side by side

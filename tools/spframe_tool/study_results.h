@@ -49,7 +49,8 @@ struct LoadState {
   std::vector<StateReaction> reactions;
   StateEquilibrium equilibrium;
   // The loads: at nodes by node - 1 (Fx Fy Fz in t, Mx My Mz in t m, structure
-  // axes), and on members by member - 1 (member axes).
+  // axes), and on members by member - 1 (member axes). A combination holds no
+  // member loads of its own: CombinedMemberLoads forms them from its cases.
   std::vector<Six> nodal_loads;
   std::vector<std::vector<MemberLoad>> member_loads;
 };
@@ -81,6 +82,11 @@ struct DiagramPoint {
   double x = 0;
   Six value{};
 };
+
+// The loads on member m (0-based) of a state: a case's own, or for a
+// combination those of its cases (by name among `cases`) times the factors.
+std::vector<MemberLoad> CombinedMemberLoads(const std::vector<LoadState>& cases,
+                                            const LoadState& state, std::size_t m);
 
 // Reads study.json of a study's output folder; InputError when it is missing
 // or not such a document.

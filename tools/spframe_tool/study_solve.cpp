@@ -18,6 +18,7 @@
 #include "common/error_number.h"
 #include "console/console_window.h"
 #include "spframe_tool/member_axes.h"
+#include "spframe_tool/run_failure.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
@@ -43,7 +44,8 @@ const char* kCannotSolve = "解けません (cannot solve)";
 const char* kNoSolution = "解が存在しません (no solution)";
 
 std::string ErrorWords(common::ErrorNumber number) {
-  return std::string(kCannotSolve) + ", error " + std::to_string(static_cast<int>(number));
+  const int n = static_cast<int>(number);
+  return std::string(kCannotSolve) + ", error " + std::to_string(n) + ": " + ErrorNumberWords(n);
 }
 
 // A folder of its own for the work files of the assembly, removed at the end.
@@ -123,8 +125,9 @@ std::array<Vector3, 2> GlobalResultant(const analysis::FrameModel& model, std::i
 }
 
 // Reactions and the equilibrium of a state whose displacements, end forces and
-// loads are known.
-void Statics(const analysis::FrameModel& model, LoadState& state) {
+// nodal loads are known; loads_of(m) gives its loads on member m.
+template <class LoadsOf>
+void Statics(const analysis::FrameModel& model, LoadState& state, LoadsOf&& loads_of) {
   const std::int32_t nodes = Count(model.node_count);
   std::vector<std::array<ld, 6>> at_node(static_cast<std::size_t>(nodes) + 1);
   for (std::int32_t m = 1; m <= Count(model.member_count); ++m) {
@@ -177,7 +180,7 @@ void Statics(const analysis::FrameModel& model, LoadState& state) {
     state.reactions.push_back(r);
   }
   for (std::int32_t m = 1; m <= Count(model.member_count); ++m) {
-    const auto& member_loads = state.member_loads[static_cast<std::size_t>(m - 1)];
+    const std::vector<MemberLoad> member_loads = loads_of(static_cast<std::size_t>(m - 1));
     if (member_loads.empty()) continue;
     const auto resultant = GlobalResultant(model, m, member_loads);
     for (std::size_t c = 0; c < 3; ++c) {
@@ -257,7 +260,7 @@ void CaseResults(const analysis::FrameModel& model, const analysis::AugmentedSys
     return;
   }
   state.solved = true;
-  Statics(model, state);
+  Statics(model, state, [&state](std::size_t m) { return state.member_loads[m]; });
 }
 
 std::vector<EndForces12> FixedEndForcesOf(const analysis::FrameModel& model, const LoadCase& lc) {
@@ -310,20 +313,16 @@ LoadState Combine(const analysis::FrameModel& model, const Combination& combinat
     out.nodal_loads[v] = sum_six([v](const LoadState& s) { return s.nodal_loads[v]; });
   }
   out.end_forces.resize(first.end_forces.size());
-  out.member_loads.resize(first.member_loads.size());
   for (std::size_t m = 0; m < out.end_forces.size(); ++m) {
     for (std::size_t end = 0; end < 2; ++end) {
       out.end_forces[m][end] =
           sum_six([m, end](const LoadState& s) { return s.end_forces[m][end]; });
     }
-    for (const auto& [index, factor] : combination.factors) {
-      for (const MemberLoad& load : cases[index].member_loads[m]) {
-        out.member_loads[m].push_back(load.Scaled(factor));
-      }
-    }
   }
+  // A combination keeps no member loads of its own: they are its cases' times
+  // the factors (CombinedMemberLoads).
   out.solved = true;
-  Statics(model, out);
+  Statics(model, out, [&](std::size_t m) { return CombinedMemberLoads(cases, out, m); });
   return out;
 }
 
@@ -426,9 +425,12 @@ std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const Load
   return out;
 }
 
+void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
+                   const std::vector<std::vector<double>>& loads,
+                   const std::vector<std::string>& failures, StudyResults& results);
+
 StudyResults SolveStudy(const StudyDefinition& study, const StudyOptions& options) {
   const analysis::FrameModel& model = study.model;
-  SilentConsole console;
   StudyResults results;
   results.study = study.study_path;
   results.model = study.model_path;
@@ -438,6 +440,23 @@ StudyResults SolveStudy(const StudyDefinition& study, const StudyOptions& option
     loads.push_back(CaseNodalLoads(model, study.cases[c], failures[c]));
     if (!failures[c].empty()) loads.back().assign(loads.back().size(), 0.0);
   }
+  CaseSolutions(study, options, loads, failures, results);
+  for (const Combination& combination : study.combinations) {
+    results.combinations.push_back(Combine(model, combination, results.cases));
+  }
+  for (const Envelope& envelope : study.envelopes) {
+    results.envelopes.push_back(EnvelopeOf(envelope, results.combinations));
+  }
+  return results;
+}
+
+// The solve of every case and their results; the system and the member
+// blocks are released when it returns.
+void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
+                   const std::vector<std::vector<double>>& loads,
+                   const std::vector<std::string>& failures, StudyResults& results) {
+  const analysis::FrameModel& model = study.model;
+  SilentConsole console;
   analysis::StructureStiffness k;
   analysis::AugmentedSystem s;
   std::vector<analysis::MemberReadBack> blocks;
@@ -475,13 +494,6 @@ StudyResults SolveStudy(const StudyDefinition& study, const StudyOptions& option
     }
     results.cases.push_back(std::move(state));
   }
-  for (const Combination& combination : study.combinations) {
-    results.combinations.push_back(Combine(model, combination, results.cases));
-  }
-  for (const Envelope& envelope : study.envelopes) {
-    results.envelopes.push_back(EnvelopeOf(envelope, results.combinations));
-  }
-  return results;
 }
 
 }  // namespace tool
