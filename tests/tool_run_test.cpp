@@ -490,9 +490,9 @@ TEST(ReportReader, AReportWithoutTheLinesOfASupportedNodeIsOfAnotherModel) {
 
 namespace {
 
-// A folder, a device or a FIFO where a subcommand reads a file: a message and
-// status 2, nothing written, and no wait on the FIFO.
-TEST(ToolInputs, AFolderADeviceOrAFifoIsRefusedWithAMessage) {
+// A folder or a device where a subcommand reads a file: a message and status 2,
+// nothing written; a FIFO that nobody writes to reads as empty, without a wait.
+TEST(ToolInputs, AFolderOrADeviceIsRefusedAndAFifoIsReadWithoutAWait) {
   support::ScratchDirectory work("tool-inputs");
   fs::copy_file(kExamples / "portal.spf", work.Path() / "portal.spf");
   fs::copy_file(kExamples / "portal-out/femkek.txt", work.Path() / "femkek.txt");
@@ -504,15 +504,15 @@ TEST(ToolInputs, AFolderADeviceOrAFifoIsRefusedWithAMessage) {
   };
   const Row rows[] = {
       {{"check", "."}, "it is a folder"},
-      {{"check", "/dev/zero"}, "not a regular file"},
-      {{"check", "fifo"}, "not a regular file"},
+      {{"check", "/dev/zero"}, "it is a device, not a file"},
       {{"convert", ".", "out.spf"}, "it is a folder"},
-      {{"convert", "/dev/null", "out.spf"}, "not a regular file"},
+      {{"convert", "/dev/null", "out.spf"}, "it is a device"},
+      {{"convert", "fifo", "out.spf"}, "not a space-frame model file"},
       {{"reactions", "--report", "folder"}, "it is a folder"},
-      {{"reactions", "--report", "fifo"}, "not a regular file"},
-      {{"export", "--csv", "-o", "tables", "--report", "/dev/zero"}, "not a regular file"},
+      {{"reactions", "--report", "fifo"}, "the report is truncated"},
+      {{"export", "--csv", "-o", "tables", "--report", "/dev/zero"}, "it is a device"},
       {{"export", "--json", "--model", "folder"}, "it is a folder"},
-      {{"plot", "-o", "p.svg", "--model", "fifo"}, "not a regular file"},
+      {{"plot", "-o", "p.svg", "--model", "fifo"}, "the analysis cannot read ./fifo"},
   };
   const std::set<std::string> before = support::FolderNames(work.Path());
   for (const Row& row : rows) {

@@ -77,18 +77,20 @@ std::string Utf8ToCp932(std::string_view utf8, std::vector<UnmappableCharacter>&
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-  // Opened without waiting (a FIFO would block until a writer comes), then
-  // taken only when it is a regular file: a folder, a device or a FIFO is
-  // refused before anything is read from it.
+  // Opened without waiting for a writer (a FIFO nobody writes to reads as
+  // empty instead of blocking), then read as usual. A folder or a device (such
+  // as /dev/zero, which never ends) is refused before anything is read; a pipe
+  // (a FIFO, /dev/stdin, <(...)) is read to its end.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw InputError("cannot read " + path + ": " + std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
     const bool folder = S_ISDIR(info.st_mode);
     ::close(fd);
     throw InputError("cannot read " + path + ": " +
-                     (folder ? "it is a folder" : "it is not a regular file (a device or a FIFO)"));
+                     (folder ? "it is a folder" : "it is a device, not a file"));
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string bytes;
   char block[1 << 16];
   for (;;) {
