@@ -301,8 +301,8 @@ class Builder {
     moved.deformed = true;
     moved.loads = false;
     Picture("The deformed shape", moved, PlotView::Iso, name);
-    // On a large frame the diagrams show the frame line through the member
-    // with the largest moment, where they can be read.
+    // The diagrams show the frame line through the member with the largest
+    // moment, where they can be read (the frames behind it would cover it).
     const Extreme& largest =
         std::fabs(statics_->force[kMy].value) >= std::fabs(statics_->force[kMz].value)
             ? statics_->force[kMy]
@@ -314,7 +314,7 @@ class Builder {
          {std::tuple{PlotView::XZ, 1, "x-z"}, std::tuple{PlotView::YZ, 0, "y-z"}}) {
       PlotOptions shown = moment;
       std::string where;
-      if (large && largest.item > 0) {
+      if (largest.item > 0) {
         const auto k = static_cast<std::size_t>(axis);
         const auto a = NodePosition(model_, model_.member.first_node(largest.item));
         CoordinateBox box;
@@ -323,7 +323,8 @@ class Builder {
         box.low[k] = box.high[k] = a[k];
         shown.part.box = box;
         where = std::string(" at ") + (axis == 1 ? "Y" : "X") + " = " + Format("%g", a[k]) +
-                " m, through member " + std::to_string(largest.item);
+                " m (through end i of member " + std::to_string(largest.item) +
+                ", which carries the largest moment)";
       }
       Picture(std::string("Bending moment in the ") + plane + " elevation" + where, shown, view,
               name);

@@ -83,7 +83,8 @@ class ViewMap {
     if (!any) low[0] = low[1] = high[0] = high[1] = 0;
     // Room for the load arrows, the support marks and the diagrams around the frame.
     const double diagram = scene.diagram_scale * std::fabs(scene.largest_diagram);
-    const double pad = std::max(kArrowShare + 0.04, 0.06) * scene.size + diagram;
+    const bool arrows = scene.force_scale > 0 || scene.moment_scale > 0;
+    const double pad = (arrows ? kArrowShare + 0.04 : 0.05) * scene.size + diagram;
     for (int k = 0; k < 2; ++k) {
       low[k] -= pad;
       high[k] += pad;
