@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # and "Leaving directory"; CMake's own progress lines are enough.
 MAKEFLAGS += --no-print-directory
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-dev \
-            libncursesw5-dev qt6-base-dev qt6-svg-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils \
+            libncursesw5-dev qt6-base-dev qt6-svg-dev libxcb1-dev fonts-vlgothic xvfb xdotool x11-utils x11-apps \
             tmux clang-format openbox python3 procps dpkg-dev lintian desktop-file-utils \
             groff-base clang-14 libclang-rt-14-dev \
             nlohmann-json3-dev libcli11-dev libtomlplusplus-dev parallel poppler-utils

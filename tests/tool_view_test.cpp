@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "common/leak_suppressions.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/report_reader.h"
 #include "spframe_tool/statics.h"

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "common/leak_suppressions.h"
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
 #include "spframe_tool/plot_study.h"

@@ -1,0 +1,147 @@
+#!/bin/bash
+# spframe-tool view in a real window under a virtual X server.
+#   e2e_view.sh TOOL EXAMPLES_DIR SHOTS_DIR
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, xdpyinfo or xwd).
+#
+# 1. The view of the portal run opens; a drag with the left button changes the
+#    picture (a screen dump before and after, kept in SHOTS_DIR); Esc closes the
+#    window and the command ends with status 0.
+# 2. Opened again, the window is closed as a window manager closes it
+#    (WM_DELETE_WINDOW): status 0 again.
+#
+# Every wait is for a condition (a window, a changed picture, the end of the
+# command); the only bound is a safety far beyond any slowness.
+
+set -u
+tool=$1
+examples=$2
+shots=$3
+patience=3600  # looks every 0.05 s: 3 minutes
+for program in Xvfb xdotool xdpyinfo xwd; do
+  command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit 77; }
+done
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$scratch/stderr" ] && cat "$scratch/stderr"; exit 1; }
+mkdir -p "$shots"
+
+# A display number of this run's own, far above those other servers take.
+start_server() {
+  local number
+  for number in $(seq $((2000 + ($$ % 5000) * 7)) $((2040 + ($$ % 5000) * 7))); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -noreset -screen 0 1280x900x24 -nolisten tcp 2>"$scratch/xvfb.log" &
+    server_pid=$!
+    pids+=("$server_pid")
+    export DISPLAY=:$number
+    for _ in $(seq "$patience"); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$server_pid" 2>/dev/null || continue 2
+      sleep 0.05
+    done
+    fail "Xvfb on $DISPLAY takes no connections"
+  done
+  fail "no free display for Xvfb"
+}
+
+start_view() {
+  rm -f "$scratch/status"
+  (cd "$scratch" && env -u QT_QPA_PLATFORM "$tool" view portal.spf </dev/null \
+     >"$scratch/stdout" 2>"$scratch/stderr"; echo $? >"$scratch/status") &
+  pids+=("$!")
+}
+
+window_named() {
+  local id
+  for _ in $(seq "$patience"); do
+    for id in $(xdotool search --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+    done
+    [ -f "$scratch/status" ] && fail "the view ended before its window showed"
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_for_end() {
+  for _ in $(seq "$patience"); do
+    [ -f "$scratch/status" ] && return 0
+    sleep 0.05
+  done
+  fail "the view did not end within 3 minutes"
+}
+
+# A dump of window $1 into $2 (X window dump format).
+dump() { xwd -silent -id "$1" -out "$2"; }
+
+# Sends WM_DELETE_WINDOW to window $1, as the close box of a window manager does.
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, struct, sys
+xcb = ctypes.CDLL("libxcb.so.1")
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+xcb.xcb_intern_atom.restype = ctypes.c_uint
+xcb.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
+xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(ctypes.c_uint32)
+xcb.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+xcb.xcb_send_event_checked.restype = ctypes.c_uint
+xcb.xcb_send_event_checked.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32,
+                                       ctypes.c_uint32, ctypes.c_char_p]
+xcb.xcb_request_check.restype = ctypes.c_void_p
+xcb.xcb_request_check.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+connection = xcb.xcb_connect(None, None)
+def atom(name):
+    cookie = xcb.xcb_intern_atom(connection, 0, len(name), name)
+    return xcb.xcb_intern_atom_reply(connection, cookie, None)[2]
+window = int(sys.argv[1])
+event = struct.pack("<BBHII5I", 33, 32, 0, window, atom(b"WM_PROTOCOLS"),
+                    atom(b"WM_DELETE_WINDOW"), 0, 0, 0, 0)
+cookie = xcb.xcb_send_event_checked(connection, 0, window, 0, event)
+sys.exit(1 if xcb.xcb_request_check(connection, cookie) else 0)
+PY
+}
+
+start_server
+cp "$examples/portal.spf" "$scratch/"
+cp "$examples/portal-out/femkek.txt" "$scratch/"
+title="portal.spf - spframe-tool view"
+
+start_view
+main=$(window_named "$title") || fail "no window $title"
+# The first picture: the dump stops changing once the window has painted.
+previous=""
+for _ in $(seq "$patience"); do
+  dump "$main" "$shots/view-opened.xwd" || fail "no dump of the window"
+  current=$(md5sum <"$shots/view-opened.xwd")
+  [ "$current" = "$previous" ] && [ "$(od -An -tu1 -j 200 -N 1 "$shots/view-opened.xwd")" != "" ] && break
+  previous=$current
+  sleep 0.05
+done
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 300 400 mousedown 1 mousemove --window "$main" 340 410 \
+  mousemove --window "$main" 380 420 mouseup 1
+turned=0
+for _ in $(seq "$patience"); do
+  dump "$main" "$shots/view-turned.xwd" || fail "no dump of the window"
+  cmp -s "$shots/view-opened.xwd" "$shots/view-turned.xwd" || { turned=1; break; }
+  sleep 0.05
+done
+[ "$turned" = 1 ] || fail "a drag did not change the picture"
+echo "passed: the view opens and a drag turns the picture (dumps in $shots)"
+xdotool key --window "$main" Escape
+wait_for_end
+[ "$(cat "$scratch/status")" = 0 ] || fail "exit status $(cat "$scratch/status") after Esc"
+echo "passed: Esc closes the view with status 0"
+
+start_view
+main=$(window_named "$title") || fail "no window $title the second time"
+close_window "$main" || fail "the close message was not sent"
+wait_for_end
+[ "$(cat "$scratch/status")" = 0 ] || fail "exit status $(cat "$scratch/status") after a close"
+echo "passed: the window manager's close ends the view with status 0"
