@@ -16,6 +16,25 @@ constexpr double kPageWidth = 793.7, kPageHeight = 1122.5;
 constexpr double kMargin = 57;  // 15 mm
 constexpr double kTop = kMargin + 22, kBottom = kPageHeight - kMargin - 18;
 constexpr double kPictureHeight = 430, kSheetHeight = 440;
+constexpr double kTallestPicture = 860;  // a tall frame gets up to a page of its own
+
+// A picture's height for the page width: the usual one, or more for a frame
+// that is taller than wide in the view, so that it is not drawn small.
+double PictureHeight(const PlotScene& scene, PlotView view, double width) {
+  double low[2] = {1e300, 1e300}, high[2] = {-1e300, -1e300};
+  for (const PlotNode& n : scene.nodes) {
+    if (!n.shown) continue;
+    const auto q = Project(view, n.at);
+    for (std::size_t k = 0; k < 2; ++k) {
+      low[k] = std::min(low[k], q[k]);
+      high[k] = std::max(high[k], q[k]);
+    }
+  }
+  const double w = high[0] - low[0], h = high[1] - low[1];
+  if (!(w > 0) || !(h > w)) return kPictureHeight;
+  // The legend and the caption take about 150 units above the frame.
+  return std::clamp(width * 0.8 * h / w + 150, kPictureHeight, kTallestPicture);
+}
 const QColor kRule{0xc8, 0xc8, 0xc8};
 const QColor kHeaderFill{0xe8, 0xec, 0xf2};
 
@@ -190,7 +209,7 @@ class Pages {
 
   void Picture(const ReportBlock& b) {
     const bool sheet = b.kind == ReportBlock::Kind::MemberSheet;
-    const double height = sheet ? kSheetHeight : kPictureHeight;
+    const double height = sheet ? kSheetHeight : PictureHeight(*b.scene, b.view, Width());
     const QFont caption = ReportFont(11, true);
     Room(height + TextHeight(caption, b.text, Width()) + 8);
     Text(caption, b.text, kMargin, Width(), Qt::black);
