@@ -244,6 +244,12 @@ TEST(CheckExamples, FreeUnknownOfTheAxiallyFreeBeamIsNamed) {
   EXPECT_EQ(findings[0].severity, Severity::Warning);
   EXPECT_NE(findings[0].message.find("node 2: translation along x is free"), std::string::npos)
       << Show(findings);
+  // What the check says of the report is what the run's report holds: no line.
+  EXPECT_NE(findings[0].message.find("so the report leaves it out"), std::string::npos)
+      << Show(findings);
+  EXPECT_EQ(support::FileBytes(SPFRAME_TEST_DATA "/golden-singular-terms/expected/femkek.txt")
+                .find("\x83\xc2x( 2)"),
+            std::string::npos);
 }
 
 TEST(CheckExamples, TheTrussNotesSayWhatItsReportHolds) {
