@@ -127,7 +127,9 @@ EquilibriumVerdict JudgeEquilibrium(const analysis::FrameModel& model, const Rep
   EquilibriumVerdict v;
   const Equilibrium& e = statics.equilibrium;
   v.digits = RoundingBound(model, report);
-  v.conditioning = ConditioningBound(model, report);
+  // The conditioning's part needs every member's stiffness again: only looked
+  // at when the digits alone do not explain the residual.
+  if (!EquilibriumHolds(e, v.digits)) v.conditioning = ConditioningBound(model, report);
   const EquilibriumBound both{v.digits.force + v.conditioning.force,
                               v.digits.moment + v.conditioning.moment};
   v.excess = Excess(e, both);

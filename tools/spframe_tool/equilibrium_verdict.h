@@ -42,7 +42,8 @@ enum class EquilibriumState {
 
 struct EquilibriumVerdict {
   EquilibriumState state = EquilibriumState::WithinDigits;
-  EquilibriumBound digits, conditioning;
+  EquilibriumBound digits;
+  EquilibriumBound conditioning;  // 0 when the digits explain the residual alone
   // The largest residual over what the digits and the conditioning explain,
   // forces and moments each against their own bound (above 1: beyond).
   double excess = 0;
