@@ -8,6 +8,8 @@
 // verify then checks. run writes into a second tree (--out), once without and
 // once with its progress lines.
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,15 @@ void RemoveArchivedOutputs(const fs::path& archive) {
   }
 }
 
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void Must(const std::string& command) {
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "tool_batch_bench: failed: %s\n", command.c_str());
@@ -93,23 +104,34 @@ int main(int argc, char** argv) {
                              support::ShellQuoted(archive.string()) + " > /dev/null";
   // Each figure starts with the page cache written back (an untimed sync), so
   // that no run pays for the writing of the one before it.
-  const auto timed = [](const std::string& command) {
+  // Beside the wall time, the CPU time (user and system) of all the processes
+  // a command started, which a loaded machine disturbs less.
+  std::vector<double> xargs_c, run_c, progress_c, verify_c;
+  std::vector<double>* cpu = nullptr;
+  const auto timed = [&cpu](const std::string& command) {
     Must("sync");
-    return bench::Seconds([&] { Must(command); });
+    const double before = ChildrenCpuSeconds();
+    const double wall = bench::Seconds([&] { Must(command); });
+    cpu->push_back(ChildrenCpuSeconds() - before);
+    return wall;
   };
   std::vector<double> xargs_s, run_s, progress_s, verify_s;
   // run with and without its progress take turns at going first.
   for (int r = 0; r < runs; ++r) {
     RemoveArchivedOutputs(archive);
+    cpu = &xargs_c;
     xargs_s.push_back(timed(yardstick));
     for (int turn = 0; turn < 2; ++turn) {
       fs::remove_all(out);
       if ((r + turn) % 2 == 0) {
+        cpu = &run_c;
         run_s.push_back(timed(run));
       } else {
+        cpu = &progress_c;
         progress_s.push_back(timed(progress));
       }
     }
+    cpu = &verify_c;
     verify_s.push_back(timed(verify));
   }
   const double x = bench::Median(xargs_s), n = bench::Median(run_s), p = bench::Median(progress_s),
@@ -117,12 +139,19 @@ int main(int argc, char** argv) {
   std::printf(
       "%d models (%d copies of the examples, %d frames of 500 nodes), %s CPUs, medians of %d\n",
       kExampleCopies + kMediumModels, kExampleCopies, kMediumModels, cpus.c_str(), runs);
-  std::printf("  xargs -P %s spframe, one folder per model   %7.3f s\n", cpus.c_str(), x);
-  std::printf("  spframe-tool run --jobs %s                   %7.3f s   %.2fx the yardstick\n",
-              cpus.c_str(), n, n / x);
-  std::printf("  spframe-tool run --jobs %s --progress        %7.3f s   %+.1f %% over run\n",
-              cpus.c_str(), p, (p / n - 1) * 100);
-  std::printf("  spframe-tool verify --jobs %s                %7.3f s   %+.1f %% over run\n",
-              cpus.c_str(), v, (v / n - 1) * 100);
+  const double xc = bench::Median(xargs_c), nc = bench::Median(run_c),
+               pc = bench::Median(progress_c), vc = bench::Median(verify_c);
+  std::printf("                                                 wall               CPU\n");
+  std::printf("  xargs -P %s spframe, one folder per model   %7.3f s          %7.3f s\n",
+              cpus.c_str(), x, xc);
+  std::printf("  spframe-tool run --jobs %s                   %7.3f s %5.2fx   %7.3f s %5.2fx\n",
+              cpus.c_str(), n, n / x, nc, nc / xc);
+  std::printf(
+      "  spframe-tool run --jobs %s --progress        %7.3f s %+5.1f%%   %7.3f s %+5.1f%%\n",
+      cpus.c_str(), p, (p / n - 1) * 100, pc, (pc / nc - 1) * 100);
+  std::printf(
+      "  spframe-tool verify --jobs %s                %7.3f s %+5.1f%%   %7.3f s %+5.1f%%\n",
+      cpus.c_str(), v, (v / n - 1) * 100, vc, (vc / nc - 1) * 100);
+  std::printf("  (x: of the yardstick; %%: over run)\n");
   return 0;
 }
