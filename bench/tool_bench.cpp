@@ -100,7 +100,7 @@ void BM_Plot(benchmark::State& state) {
 }
 
 // What `spframe-tool report -o FILE.pdf` does: the model, the report and the
-// statics read, the document built (the check without its rank test, the
+// statics read, the document built (the check without its mechanism check, the
 // pictures' scenes) and written as PDF.
 void BM_CalcReport(benchmark::State& state) {
   const FinishedRun& run = RunOf(state);

@@ -100,10 +100,10 @@ class Builder {
 
   void Check() {
     Heading("1 Model check");
-    // A finished run's report names the free directions itself; the rank test
+    // A finished run's report names the free directions itself; the mechanism check
     // is made only when there are no results to say it.
     const std::vector<Finding> findings = CheckModel(
-        ReadFileBytes(files_.model), report_ != nullptr ? RankTest::Skip : RankTest::Run);
+        ReadFileBytes(files_.model), report_ != nullptr ? MechanismTest::Skip : MechanismTest::Run);
     if (findings.empty()) Paragraph("spframe-tool check: no findings.");
     if (!findings.empty()) {
       ReportTable t;

@@ -616,7 +616,7 @@ bool WithinSizeLimit(float node_count) {
   return entries * 8 <= 2147483647.0L;
 }
 
-std::vector<Finding> CheckModel(std::string_view file_bytes, RankTest rank) {
+std::vector<Finding> CheckModel(std::string_view file_bytes, MechanismTest mechanism) {
   std::vector<Finding> findings;
   const NormalizedText text = NormalizeText(file_bytes);
   CheckText(text, findings);
@@ -641,7 +641,7 @@ std::vector<Finding> CheckModel(std::string_view file_bytes, RankTest rank) {
   }
   ReferenceCheck references(model, spots, findings);
   references.Run();
-  if (rank == RankTest::Run && references.MembersFormable() && !HasError(findings)) {
+  if (mechanism == MechanismTest::Run && references.MembersFormable() && !HasError(findings)) {
     CheckMechanism(model, spots, findings);
   }
   return findings;

@@ -14,13 +14,15 @@ namespace tool {
 // within the 2^31 - 1 bytes a table may have (2,730 nodes).
 bool WithinSizeLimit(float node_count);
 
-// Whether the check ends with the rank test of the stiffness (seconds on the
-// largest frames); a finished run's report names the free directions itself.
-enum class RankTest { Run, Skip };
+// Whether the check ends with the mechanism check of the stiffness (a second or
+// two on the largest frames); a finished run's report names the free directions
+// itself.
+enum class MechanismTest { Run, Skip };
 
 // Checks a model file's bytes: text form (line ends, encoding), the fields as
 // the analysis reads them, references between records, sections, and whether
 // the frame is a mechanism under its supports.
-std::vector<Finding> CheckModel(std::string_view file_bytes, RankTest rank = RankTest::Run);
+std::vector<Finding> CheckModel(std::string_view file_bytes,
+                                MechanismTest mechanism = MechanismTest::Run);
 
 }  // namespace tool
