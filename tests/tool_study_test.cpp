@@ -338,6 +338,51 @@ uniform = { z = -1.5 }
   }
 }
 
+// The diagram of a propped beam (fixed at node 1, pinned at node 2) under a
+// uniform load: the largest sagging moment 9 w L^2 / 128 at 5 L / 8, between
+// the regular stations, and the shear's jump at a point load.
+TEST(Study, DiagramsHoldTheExtremesAndBothSidesOfAPointLoad) {
+  const std::string model =
+      Model({"0,0,0", "6,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"}, {"2,0,0,0,0,0,0"},
+            {"1,1,1,1,1,1,1", "2,1,1,1,1,0,0"});
+  const std::string text = R"(
+model = "model.spf"
+[cases.W]
+[[cases.W.member_loads]]
+members = "1"
+uniform = { z = -2 }
+[cases.P]
+[[cases.P.member_loads]]
+members = "1"
+point = { at = 2.5, z = -3 }
+)";
+  const StudyDefinition study = ReadStudyText(text, "study.toml", ModelOf(model), "model.spf");
+  const StudyResults r = SolveStudy(study);
+  support::ScratchDirectory scratch("study-diagrams");
+  WriteDiagramsCsv(study, r.cases, State(r, "W"), "w.csv");
+  fs::create_directory("W");
+  fs::rename("w.csv", "W/diagrams.csv");
+  const double w = 2, L = 6;
+  double largest = 0, at = -1;
+  for (const DiagramPoint& p : ReadDiagrams("W")) {
+    if (p.x > 0.3 * L && std::fabs(p.value[4]) > largest) {
+      largest = std::fabs(p.value[4]);
+      at = p.x;
+    }
+  }
+  EXPECT_NEAR(largest, 9 * w * L * L / 128, 1e-6);
+  EXPECT_NEAR(at, 5 * L / 8, 1e-6);
+  WriteDiagramsCsv(study, r.cases, State(r, "P"), "p.csv");
+  fs::create_directory("P");
+  fs::rename("p.csv", "P/diagrams.csv");
+  std::vector<double> shear_at_load;
+  for (const DiagramPoint& p : ReadDiagrams("P")) {
+    if (p.x == 2.5) shear_at_load.push_back(p.value[2]);
+  }
+  ASSERT_EQ(shear_at_load.size(), 2u);
+  EXPECT_NEAR(shear_at_load[0] - shear_at_load[1], -3, 1e-9);
+}
+
 // A combination equals a case holding the combined loads; every case and
 // combination of the worked example is in equilibrium.
 TEST(Study, CombinationIsTheRunOfTheCombinedLoads) {
