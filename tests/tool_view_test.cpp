@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QXmlStreamReader>
@@ -270,6 +271,32 @@ TEST_F(View, StudyStatesAreOnTheSelector) {
   states.setCurrentIndex(7);  // the envelope: no one deformed shape
   EXPECT_FALSE(window.DeformationSlider().isEnabled());
   Shoot(window, "7-study-envelope");
+}
+
+}  // namespace
+
+namespace {
+
+// A run that failed leaves no results: the model is shown alone, nothing can
+// be chosen that needs results, and the status bar says why.
+TEST_F(View, ModelAloneSaysWhy) {
+  auto data = std::make_shared<tool::ViewData>();
+  data->title = "portal.spf";
+  data->model = tool::LoadModel((kExamples / "portal.spf").string());
+  data->note = "femkek.txt ends before the heading of the displacements";
+  tool::ViewWindow window(data);
+  window.resize(1000, 700);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(window.DiagramSelector().isEnabled());
+  EXPECT_FALSE(window.DeformationSlider().isEnabled());
+  EXPECT_FALSE(window.StateSelector().isEnabled());
+  EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), data->note);
+  window.ShowPick({tool::ViewPick::Kind::Member, 0});
+  const std::string values = ValuesText(window.Values());
+  EXPECT_NE(values.find("length [m]=4.000\n"), std::string::npos) << values;
+  EXPECT_EQ(values.find("N i"), std::string::npos) << "no forces without results";
+  Shoot(window, "8-model-alone");
 }
 
 }  // namespace
