@@ -452,6 +452,16 @@ TEST(PlotStudy, StatesShowTheirOwnDiagramsAndEnvelopesTheirBounds) {
   std::snprintf(text, sizeof text, "%.3g", inside);
   EXPECT_TRUE(HasText(texts, text)) << text;
 
+  // The study leaves the model's own nodal loads out: ULS1 has none, ULS2 the
+  // wind's 0.4 t at nodes 9 and 12 times 1.6.
+  for (const SvgText& t : texts) EXPECT_NE(t.text.rfind("F", 0), 0u) << t.text;
+  ASSERT_EQ(study.Plot({"--state", "ULS2", "--view", "xz", "-o", "w.svg"}).status, 0);
+  const auto wind =
+      TextsOf(QByteArray::fromStdString(support::FileBytes(study.folder.Path() / "w.svg")));
+  EXPECT_EQ(std::count_if(wind.begin(), wind.end(),
+                          [](const SvgText& t) { return t.text == "Fx 0.64 t"; }),
+            2);
+
   ASSERT_EQ(study.Plot({"--state", "ULS", "--moment", "view", "-o", "e.svg"}).status, 0);
   const auto envelope =
       TextsOf(QByteArray::fromStdString(support::FileBytes(study.folder.Path() / "e.svg")));

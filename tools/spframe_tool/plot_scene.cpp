@@ -266,9 +266,11 @@ PlotScene BuildScene(const analysis::FrameModel& model, const Report* report,
   if (options.part.Any()) scene.part = DescribeSelection(options.part);
   const ModelPart part = SelectPart(model, options.part);
   scene.nodes = SceneNodes(model, part);
-  if (options.extras != nullptr && !options.extras->nodal_loads.empty()) {
-    for (std::size_t n = 0; n < scene.nodes.size() && n < options.extras->nodal_loads.size(); ++n) {
-      const Six& load = options.extras->nodal_loads[n];
+  if (options.extras != nullptr) {
+    // A study's state carries its own nodal loads (the model's may be left out).
+    const std::vector<Six>& loads = options.extras->nodal_loads;
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+      const Six load = n < loads.size() ? loads[n] : Six{};
       scene.nodes[n].force = {load[0], load[1], load[2]};
       scene.nodes[n].moment = {load[3], load[4], load[5]};
     }

@@ -46,7 +46,7 @@ struct PlotOptions {
 // linear), and for an envelope the smallest end values beside the largest.
 struct StateExtras {
   std::string name;              // "ULS1: gravity"
-  std::vector<Six> nodal_loads;  // by node - 1, t and t m; empty: the model's
+  std::vector<Six> nodal_loads;  // by node - 1, t and t m; nodes beyond: none
   std::vector<std::vector<std::pair<double, Six>>> stations;  // by member - 1; x (m) from end i
   bool envelope = false;
   std::vector<std::array<Six, 2>> low;  // by member - 1: the envelope's smallest end forces
