@@ -386,6 +386,30 @@ TEST(BatchRun, ThePhaseOfARunIsReadOffItsFiles) {
   EXPECT_EQ(phase(), "writing the report");
 }
 
+TEST(BatchRun, OnATerminalTheProgressLineIsRedrawnInPlaceAndClearedAtTheEnd) {
+  if (!support::HaveProgram("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  support::ScratchDirectory work("batch-terminal");
+  for (const char* name : {"a.spf", "b.spf"}) {
+    fs::copy_file(kExamples / "portal.spf", work.Path() / name);
+  }
+  // script gives the command a terminal; the line is drawn at the latest when
+  // the first model ends (before it, when the parent's wait ran out first).
+  const support::ShellResult result =
+      support::RunShell("cd " + support::ShellQuoted(work.Path().string()) + " && script -qec " +
+                        support::ShellQuoted(support::ShellQuoted(SPFRAME_TOOL_BINARY) +
+                                             " run --jobs 1 a.spf b.spf") +
+                        " /dev/null < /dev/null");
+  EXPECT_TRUE(result.Succeeded()) << result.output;
+  const std::size_t drawn = result.output.find("/2 done, ");
+  const std::size_t cleared = result.output.rfind("\r\x1b[K");
+  const std::size_t summary = result.output.find("a.spf: largest displacement");
+  ASSERT_NE(drawn, std::string::npos) << result.output;
+  ASSERT_GE(drawn, 5u);
+  EXPECT_EQ(result.output.substr(drawn - 5, 4), "\r\x1b[K");  // before the count of ended models
+  EXPECT_LT(drawn, cleared);
+  EXPECT_LT(cleared, summary);
+}
+
 // An archive as users bring them, made by the program itself: one folder per
 // model with the four files its run left.
 fs::path MakeArchive(const fs::path& root) {
