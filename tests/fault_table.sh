@@ -209,6 +209,43 @@ row "a file-size limit reached in the work files: 解けません, as a full dis
   "m.spf=model fem.txt=1A femprt.txt=no1A femrot.txt=no1A femkek.txt=1A" \
   big_frame '(ulimit -f 64; "$program" <typed.txt >out.txt)'
 
+# A memory limit of the run's control group (a container, a systemd unit's
+# MemoryMax) of 150 MiB, below the 174 MB that the 2,700-node building needs: the
+# table guard sees the limit and ends the run with error 7 before the system
+# would kill it. The group is made below the one this process is in, which takes
+# root and a memory controller (version 1 or 2) that lets it; the complete
+# stiffness dump needs 2.7 GB of disk.
+building() { "$model_gen" 9 9 26 m.spf >/dev/null; }
+limited_group() {  # LIMIT_BYTES -> prints the new group's folder, or why there is none
+  local line path group
+  if line=$(grep -E '^[0-9]+:([^:]*,)?memory(,[^:]*)?:' /proc/self/cgroup); then
+    path=${line#*:*:}
+    group=/sys/fs/cgroup/memory${path%/}/spframe-fault-$$
+    mkdir "$group" 2>/dev/null || { echo "cannot make a memory group below ${path} (version 1)"; return 1; }
+    echo "$1" >"$group/memory.limit_in_bytes" 2>/dev/null ||
+      { rmdir "$group"; echo "cannot set a memory limit (version 1)"; return 1; }
+  elif line=$(grep -E '^0::' /proc/self/cgroup) && grep -qw memory /sys/fs/cgroup/cgroup.controllers 2>/dev/null; then
+    path=${line#0::}
+    group=/sys/fs/cgroup${path%/}/spframe-fault-$$
+    mkdir "$group" 2>/dev/null || { echo "cannot make a memory group below ${path} (version 2)"; return 1; }
+    echo "$1" >"$group/memory.max" 2>/dev/null ||
+      { rmdir "$group"; echo "the memory controller is not enabled below ${path} (version 2)"; return 1; }
+  else
+    echo "no memory controller in /proc/self/cgroup"
+    return 1
+  fi
+  echo "$group"
+}
+memory_limited='skip() { echo "$1" >.skip; rm -f m.spf .model; exit 0; }
+  [ "$sanitized" = 1 ] && skip "the sanitizers hold memory of their own that no table guard sees"
+  [ "$(df --output=avail -B1 . | tail -n1)" -gt 3000000000 ] || skip "less than 3 GB of free disk"
+  group=$(limited_group 157286400) || skip "$group"
+  sh -c "echo \$\$ >\"\$1/cgroup.procs\" && exec \"\$2\" <typed.txt >out.txt" sh "$group" "$program"
+  s=$?; rmdir "$group"; (exit $s)'
+row "a control group's memory limit below what the run needs: 解けません (error 7), not killed" \
+  cannot 0 "m.spf=model fem.txt=ends1A femprt.txt=ends1A femrot.txt=ends1A femkek.txt=1A" \
+  building "$memory_limited"
+
 # A model file followed by 2 GiB that are never read, under a 1 GiB address-space
 # limit: it is read a block at a time. (The sanitizers need far more address space.)
 if [ "$sanitized" = 1 ]; then

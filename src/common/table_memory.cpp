@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <limits>
+
+#include "common/cgroup_memory.h"
 
 namespace common {
 namespace {
@@ -48,6 +51,13 @@ std::uint64_t ResidentBytes() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// The resident set when the first table was booked: the program, its libraries
+// and its console, which no table holds.
+std::uint64_t ResidentBeforeTables() {
+  static const std::uint64_t resident = ResidentBytes();
+  return resident;
+}
+
 std::uint64_t CurrentFigure() {
   const MemoryFigure figure = Figure().load();
   return figure != nullptr ? figure() : SystemMemoryFigure();
@@ -55,10 +65,19 @@ std::uint64_t CurrentFigure() {
 
 }  // namespace
 
+// A control group's room already leaves out everything the process holds; the
+// tables may have it and what they hold themselves, at most all that is booked
+// and at most all the process has gained since the first table.
 std::uint64_t SystemMemoryFigure() {
+  constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t available = AvailableBytes();
-  if (available == std::numeric_limits<std::uint64_t>::max()) return available;
-  return available + ResidentBytes();
+  const std::uint64_t room = CgroupRoomBytes();
+  if (available == kUnknown && room == kUnknown) return kUnknown;
+  const std::uint64_t resident = ResidentBytes();
+  const std::uint64_t system = available == kUnknown ? kUnknown : available + resident;
+  if (room == kUnknown) return system;
+  const std::uint64_t gained = resident - std::min(ResidentBeforeTables(), resident);
+  return std::min(system, room + std::min(gained, BookedTableBytes()));
 }
 
 MemoryFigure SetMemoryFigure(MemoryFigure figure) { return Figure().exchange(figure); }
@@ -79,6 +98,7 @@ void MemoryBooking::Book(std::uint64_t entries, std::uint64_t counted_bytes, std
 
 void MemoryBooking::BookBytes(std::uint64_t bytes) {
   Release();
+  ResidentBeforeTables();
   const std::uint64_t before = Booked().load();
   const std::uint64_t after = before + bytes;
   if ((bytes >= kLookEvery || after / kLookEvery != before / kLookEvery) && after > CurrentFigure())

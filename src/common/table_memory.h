@@ -44,7 +44,9 @@ constexpr std::uint64_t EntryCost() {
 
 // The memory the tables of this process may have in all: the system's available
 // memory (MemAvailable) plus what the process holds already, since tables already
-// touched are part of that. Unknown gives no limit.
+// touched are part of that; or, where it is less, the room under the memory limit
+// of the process's control groups (a container, a systemd unit's MemoryMax) plus
+// what the tables hold already. Unknown gives no limit.
 std::uint64_t SystemMemoryFigure();
 
 // Replaces the figure the guard compares with (a test sets it low) and returns the
