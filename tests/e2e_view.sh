@@ -114,12 +114,12 @@ title="portal.spf - spframe-tool view"
 
 start_view
 main=$(window_named "$title") || fail "no window $title"
-# The first picture: the dump stops changing once the window has painted.
+# The first picture: two dumps in a row alike once the window has painted.
 previous=""
 for _ in $(seq "$patience"); do
   dump "$main" "$shots/view-opened.xwd" || fail "no dump of the window"
   current=$(md5sum <"$shots/view-opened.xwd")
-  [ "$current" = "$previous" ] && [ "$(od -An -tu1 -j 200 -N 1 "$shots/view-opened.xwd")" != "" ] && break
+  [ "$current" = "$previous" ] && break
   previous=$current
   sleep 0.05
 done
