@@ -199,6 +199,8 @@ TEST_F(View, DiagramsScaleSavingAndClosing) {
   EXPECT_NEAR(at_two.y() - at_zero.y(), 2 * (at_one.y() - at_zero.y()), 1e-6);
   EXPECT_GT(std::hypot(at_one.x() - at_zero.x(), at_one.y() - at_zero.y()), 1);
 
+  Key(canvas, Qt::Key_N);  // node and member numbers
+  EXPECT_TRUE(canvas.Numbers());
   support::ScratchDirectory folder("tool-view-save");
   const fs::path png = folder.Path() / "view.png", svg = folder.Path() / "view.svg";
   ASSERT_TRUE(canvas.Save(png.string()));
@@ -207,6 +209,10 @@ TEST_F(View, DiagramsScaleSavingAndClosing) {
   QXmlStreamReader xml(QByteArray::fromStdString(support::FileBytes(svg)));
   while (!xml.atEnd()) xml.readNext();
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  const std::string drawing = support::FileBytes(svg);
+  for (const char* number : {">[1]<", ">[2]<", ">[3]<", ">4<"}) {
+    EXPECT_NE(drawing.find(number), std::string::npos) << number;
+  }
   EXPECT_FALSE(canvas.Save((folder.Path() / "view.gif").string()));
 
   window_->close();

@@ -1,6 +1,7 @@
 #include "spframe_tool/view_canvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "spframe_tool/plot_labels.h"
 #include "spframe_tool/plot_render.h"
 
 namespace tool {
@@ -80,6 +82,11 @@ void ViewCanvas::SetDeformation(double share) {
 void ViewCanvas::SetDiagram(int component) {
   component_ = has_results_ ? component : -1;
   BuildDiagram();
+  update();
+}
+
+void ViewCanvas::SetNumbers(bool shown) {
+  numbers_ = shown;
   update();
 }
 
@@ -212,6 +219,7 @@ void ViewCanvas::PaintTo(QPainter& p, bool quick) const {
     p.setPen(QPen(kSelectedColour, 2.5));
     p.drawEllipse(ScreenPoint(selected_.index), 6, 6);
   }
+  if (numbers_) PaintNumbers(p);
   // The axis triad and the keys.
   const QPointF origin(34, height() - 34);
   QFont font(kPlotFont);
@@ -229,7 +237,32 @@ void ViewCanvas::PaintTo(QPainter& p, bool quick) const {
   p.setPen(QColor(0x50, 0x50, 0x50));
   p.drawText(QPointF(10, 18),
              "drag: turn   right button: move   wheel: zoom   P plan  F x-z  S y-z  I axonometric"
-             "  Home: fit");
+             "  Home: fit  N: numbers");
+}
+
+// Node numbers beside the nodes, [member numbers] at the middles, where the
+// picture has room for them (a label that would cover another is left out).
+void ViewCanvas::PaintNumbers(QPainter& p) const {
+  QFont font(kPlotFont);
+  font.setPixelSize(11);
+  p.setFont(font);
+  const QFontMetricsF metrics(font);
+  LabelPlacer labels(QRectF(0, 0, width(), height()));
+  const auto label = [&](const QString& text, const QPointF& at, const QColor& colour) {
+    const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
+    const QRectF spot = labels.Place(SpotsAround(at, size, 2), true);
+    if (spot.isEmpty()) return;
+    p.setPen(colour);
+    p.drawText(spot, Qt::AlignCenter, text);
+  };
+  for (std::size_t n = 0; n < scene_.nodes.size(); ++n) {
+    label(QString::number(scene_.nodes[n].number), ScreenPoint(static_cast<std::int32_t>(n)),
+          QColor(0x30, 0x30, 0x30));
+  }
+  for (const PlotMember& m : scene_.members) {
+    label("[" + QString::number(m.number) + "]", (ScreenPoint(m.i) + ScreenPoint(m.j)) / 2,
+          QColor(0x80, 0x00, 0x80));
+  }
 }
 
 void ViewCanvas::paintEvent(QPaintEvent*) {
@@ -324,6 +357,9 @@ void ViewCanvas::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Home:
       Fit();
+      break;
+    case Qt::Key_N:
+      SetNumbers(!numbers_);
       break;
     default:
       QWidget::keyPressEvent(event);

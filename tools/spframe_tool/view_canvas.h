@@ -2,7 +2,8 @@
 
 // The interactive view's drawing area: the frame in 3D, turned with the left
 // button, moved with the right, zoomed with the wheel, fixed views on keys
-// (P plan, F x-z elevation, S y-z elevation, I axonometric, Home to fit); the
+// (P plan, F x-z elevation, S y-z elevation, I axonometric, Home to fit, N node
+// and member numbers on or off); the
 // deformed shape at a chosen share of its default scale; one member force as a
 // diagram; a node or member picked with a click. Projections go into buffers
 // kept between frames, so that turning allocates nothing.
@@ -40,6 +41,8 @@ class ViewCanvas : public QWidget {
   // A component 0..5 (N Qy Qz Mt My Mz), or -1 for none.
   void SetDiagram(int component);
   void Select(const ViewPick& pick);
+  void SetNumbers(bool shown);
+  bool Numbers() const { return numbers_; }
   const ViewPick& Selected() const { return selected_; }
   void OnPick(std::function<void(const ViewPick&)> listener) { on_pick_ = std::move(listener); }
 
@@ -67,6 +70,7 @@ class ViewCanvas : public QWidget {
   QPointF Map(const Point3& p) const;
   void Project() const;
   void BuildDiagram();
+  void PaintNumbers(QPainter& p) const;
 
   const PlotScene& scene_;
   bool has_results_ = false;
@@ -79,6 +83,7 @@ class ViewCanvas : public QWidget {
   std::vector<Point3> diagram_;  // each member's outline, from diagram_starts_[k]
   std::vector<std::size_t> diagram_starts_;
   ViewPick selected_;
+  bool numbers_ = false;
   std::function<void(const ViewPick&)> on_pick_;
   // Kept between frames.
   mutable std::vector<QPointF> screen_, diagram_screen_;
