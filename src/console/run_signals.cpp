@@ -1,14 +1,18 @@
 #include "console/run_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace console {
 namespace {
 
 // Written only by the handler, read by the console: nothing else happens inside
-// the handler, which is all a handler may safely do.
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t hung_up = 0;
+// the handler, which is all a handler may safely do. The handler may run on any
+// thread of the process and the console looks on its own, so the flags are
+// atomic, and lock-free so that a handler may touch them.
+std::atomic<int> interrupted{0};
+std::atomic<int> hung_up{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalCount = 3;
@@ -18,17 +22,17 @@ bool installed = false;
 
 extern "C" void RecordSignal(int number) {
   if (number == SIGHUP)
-    hung_up = 1;
+    hung_up.store(1);
   else
-    interrupted = 1;
+    interrupted.store(1);
 }
 
 }  // namespace
 
 bool InstallSignalHandlers(EndingSignals which, InheritedIgnore ignored) {
   if (installed) return false;
-  interrupted = 0;
-  hung_up = 0;
+  interrupted.store(0);
+  hung_up.store(0);
   struct sigaction action {};
   action.sa_handler = RecordSignal;
   sigemptyset(&action.sa_mask);
@@ -53,8 +57,8 @@ void RestoreSignalHandlers() {
 }
 
 Interruption PendingInterruption() {
-  if (hung_up) return Interruption::HangUp;
-  if (interrupted) return Interruption::Interrupt;
+  if (hung_up.load() != 0) return Interruption::HangUp;
+  if (interrupted.load() != 0) return Interruption::Interrupt;
   return Interruption::None;
 }
 

@@ -2,20 +2,24 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace console {
 namespace {
 
 // The saved settings live where a signal handler can reach them: a process has
-// one terminal and at most one stream console.
-int saved_fd = -1;
+// one terminal and at most one stream console. The handler may run on any thread,
+// so the descriptor that says whether they are saved is a lock-free atomic.
+std::atomic<int> saved_fd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 struct termios saved_settings {};
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 struct sigaction previous[4];
 
 void PutSettingsBack() {
-  if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_settings);
+  const int fd = saved_fd.load();
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &saved_settings);
 }
 
 void RestoreHandlers() {
