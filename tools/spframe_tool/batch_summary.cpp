@@ -5,14 +5,12 @@
 #include <map>
 
 #include "analysis/channels.h"
+#include "spframe_tool/model_source.h"
 
 namespace tool {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* kOutputs[] = {analysis::kStiffnessDumpFile, analysis::kMemberStiffnessFile,
-                                    analysis::kRotationFile, analysis::kReportFile};
 
 std::string Format(const char* form, double value) {
   char text[64];
@@ -116,18 +114,18 @@ void PrintRunSummary(std::ostream& out, const std::vector<BatchJob>& jobs,
 
 void PrintVerifyTable(std::ostream& out, const std::vector<json>& results) {
   out << std::left << std::setw(19) << "RESULT";
-  for (const char* name : kOutputs) out << std::setw(12) << name;
+  for (const char* name : kRunOutputNames) out << std::setw(12) << name;
   out << "FOLDER" << std::right << "\n";
   for (const json& r : results) {
     out << std::left << std::setw(19) << Text(r, "status");
     const json files = r.value("files", json::object());
-    for (const char* name : kOutputs) out << std::setw(12) << FileCell(files, name);
+    for (const char* name : kRunOutputNames) out << std::setw(12) << FileCell(files, name);
     const bool alone = Text(r, "status") == "nothing to compare";
     out << Text(r, alone ? "model" : "folder") << std::right << "\n";
   }
   for (const json& r : results) {
     if (r.contains("files")) {
-      for (const char* name : kOutputs) {
+      for (const char* name : kRunOutputNames) {
         if (r["files"].contains(name)) PrintDifference(out, r, name);
       }
     }
@@ -146,13 +144,13 @@ void PrintVerifyCsv(std::ostream& out, const std::vector<json>& results) {
     return q + "\"";
   };
   out << "folder,model,result";
-  for (const char* name : kOutputs) out << "," << name;
+  for (const char* name : kRunOutputNames) out << "," << name;
   out << ",run,reason\n";
   for (const json& r : results) {
     out << quoted(Text(r, "folder")) << "," << quoted(Text(r, "model")) << ","
         << quoted(Text(r, "status"));
     const json files = r.value("files", json::object());
-    for (const char* name : kOutputs) {
+    for (const char* name : kRunOutputNames) {
       out << "," << (files.contains(name) ? quoted(Text(files[name], "result")) : "");
     }
     out << "," << quoted(Text(r, "run")) << "," << quoted(Text(r, "reason")) << "\n";

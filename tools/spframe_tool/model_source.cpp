@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "analysis/channels.h"
@@ -38,8 +39,8 @@ std::string FileHead(const std::string& path) {
 }  // namespace
 
 bool IsRunOutputName(const std::string& name) {
-  return name == analysis::kStiffnessDumpFile || name == analysis::kMemberStiffnessFile ||
-         name == analysis::kRotationFile || name == analysis::kReportFile;
+  return std::find(std::begin(kRunOutputNames), std::end(kRunOutputNames), name) !=
+         std::end(kRunOutputNames);
 }
 
 bool HasModelTag(std::string_view bytes) {

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/channels.h"
 #include "analysis/model/frame_model.h"
 #include "spframe_tool/text_encoding.h"
 
 namespace tool {
 
-// The names of the four files a run writes, which only the batch commands write
-// (through the main procedure itself).
+// The names of the four files a run writes, in the order it creates them,
+// which only the batch commands write (through the main procedure itself).
+inline constexpr const char* kRunOutputNames[] = {analysis::kStiffnessDumpFile,
+                                                  analysis::kMemberStiffnessFile,
+                                                  analysis::kRotationFile, analysis::kReportFile};
 bool IsRunOutputName(const std::string& name);
 
 // True when the first field of the text is the tag "SPF", read as the analysis

@@ -12,6 +12,7 @@
 #include "spframe_tool/batch_summary.h"
 #include "spframe_tool/commands.h"
 #include "spframe_tool/model_run.h"
+#include "spframe_tool/model_source.h"
 #include "spframe_tool/tool_error.h"
 
 namespace tool {
@@ -19,9 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-constexpr const char* kOutputs[] = {analysis::kStiffnessDumpFile, analysis::kMemberStiffnessFile,
-                                    analysis::kRotationFile, analysis::kReportFile};
 
 struct RunSettings {
   bool force = false;
@@ -47,7 +45,7 @@ fs::path WorkFolder(const fs::path& out, pid_t pid) {
 
 bool HoldsOutputs(const fs::path& folder) {
   std::error_code error;
-  for (const char* name : kOutputs) {
+  for (const char* name : kRunOutputNames) {
     if (fs::symlink_status(folder / name, error).type() != fs::file_type::not_found) return true;
   }
   return false;
@@ -59,7 +57,7 @@ json Failed(const std::string& reason) { return {{"status", "failed"}, {"reason"
 // its empty "fem.txt" goes, and so does an older one that --force replaces.
 std::string MoveIntoPlace(const fs::path& work, const fs::path& out, const RunSettings& settings) {
   std::error_code error;
-  for (const char* name : kOutputs) {
+  for (const char* name : kRunOutputNames) {
     if (!settings.dump && std::string(name) == analysis::kStiffnessDumpFile) {
       fs::remove(work / name, error);
       fs::remove(out / name, error);

@@ -11,6 +11,7 @@
 #include "spframe_tool/batch_summary.h"
 #include "spframe_tool/commands.h"
 #include "spframe_tool/model_run.h"
+#include "spframe_tool/model_source.h"
 #include "spframe_tool/output_compare.h"
 #include "spframe_tool/run_failure.h"
 #include "spframe_tool/tool_error.h"
@@ -20,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-constexpr const char* kOutputs[] = {analysis::kStiffnessDumpFile, analysis::kMemberStiffnessFile,
-                                    analysis::kRotationFile, analysis::kReportFile};
 
 // The run's private folder under the system's temporary folder, named after
 // its process; nothing is ever written into the archive.
@@ -88,7 +86,7 @@ json VerifyOne(const ArchiveEntry& entry, int threads) {
     result["reason"] = "the run in " + work.string() + " failed: " + run.reason;
   } else {
     json files = json::object();
-    for (const char* name : kOutputs) {
+    for (const char* name : kRunOutputNames) {
       files[name] = FileResult(CompareOutputs((archived / name).string(), (work / name).string()));
     }
     result["status"] = Verdict(files);
