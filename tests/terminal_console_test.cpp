@@ -501,7 +501,7 @@ TEST_F(TerminalSession, SmallTerminalShowsWhatFitsAndSaysSo) {
   const std::vector<std::string> rows = session.Rows();
   ASSERT_EQ(rows.size(), 16u);
   EXPECT_EQ(rows[2], std::string(6, ' ') + kTitle);
-  EXPECT_NE(rows[15].find("60x16 < 80x24"), std::string::npos) << rows[15];
+  EXPECT_NE(rows[15].find("60x16 < 80x24): terminal too small"), std::string::npos) << rows[15];
   // Growing the terminal redraws the whole screen and drops the notice.
   session.Tmux("resize-window -x 80 -y 24");
   ASSERT_TRUE(session.WaitForPrompt()) << session.Screen();

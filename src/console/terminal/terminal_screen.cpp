@@ -158,7 +158,8 @@ void TerminalScreen::PaintRow(const ScreenModel& model, int row) {
 
 void TerminalScreen::PaintSizeNotice() {
   const std::wstring notice = L"\u7aef\u672b\u304c\u5c0f\u3055\u3059\u304e\u307e\u3059 (" +
-                              std::to_wstring(COLS) + L"x" + std::to_wstring(LINES) + L" < 80x24)";
+                              std::to_wstring(COLS) + L"x" + std::to_wstring(LINES) +
+                              L" < 80x24): terminal too small";
   attrset(A_REVERSE);
   move(LINES - 1, 0);
   clrtoeol();
