@@ -16,7 +16,8 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libeigen3-de
 DEMO_MODEL ?= portal.spf
 # make fuzz   runs every libFuzzer target for FUZZ_SECONDS each (ASan/UBSan, clang)
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS := fuzz_field_reader fuzz_number_text fuzz_whole_run fuzz_line_editor fuzz_model_check
+FUZZ_TARGETS := fuzz_field_reader fuzz_number_text fuzz_whole_run fuzz_line_editor fuzz_model_check \
+                fuzz_study
 
 .PHONY: deps build demo package test test-normal test-sanitize format-check bench fuzz fuzz-build clean
 

@@ -9,6 +9,8 @@ namespace {
 using ld = long double;
 using Forces = std::array<ld, 12>;
 
+ld Wide(double v) { return static_cast<ld>(v); }
+
 // Three-point Gauss-Legendre on [-1, 1]: exact for polynomials up to degree 5,
 // and a linear load times the cubic influence of a point load is of degree 4.
 constexpr ld kGaussPoint = 0.774596669241483377035853079956479922L;  // sqrt(3/5)
@@ -55,7 +57,7 @@ void AddMoment(ld length, ld a, ld cx, ld cy, ld cz, Forces& f) {
 }
 
 void AddDistributed(ld length, const MemberLoad& load, Forces& f) {
-  const ld from = load.from, to = load.to;
+  const ld from = static_cast<ld>(load.from), to = static_cast<ld>(load.to);
   const ld half = (to - from) / 2, middle = (to + from) / 2;
   if (half <= 0) return;
   for (std::size_t g = 0; g < 3; ++g) {
@@ -112,8 +114,8 @@ void Release(ld length, ld sign, const std::array<std::size_t, 4>& at, bool free
 MemberLoad MemberLoad::Scaled(double factor) const {
   MemberLoad scaled = *this;
   for (std::size_t c = 0; c < 3; ++c) {
-    scaled.start[c] = static_cast<double>(static_cast<ld>(start[c]) * factor);
-    scaled.end[c] = static_cast<double>(static_cast<ld>(end[c]) * factor);
+    scaled.start[c] = static_cast<double>(static_cast<ld>(start[c]) * static_cast<ld>(factor));
+    scaled.end[c] = static_cast<double>(static_cast<ld>(end[c]) * static_cast<ld>(factor));
   }
   return scaled;
 }
@@ -130,7 +132,7 @@ EndReleases ReleasesOf(const analysis::Matrix12& k) {
 
 EndForces12 FixedEndForces(double length, const std::vector<MemberLoad>& loads,
                            const EndReleases& releases) {
-  const ld l = length;
+  const ld l = static_cast<ld>(length);
   Forces f{};
   for (const MemberLoad& load : loads) {
     switch (load.kind) {
@@ -138,10 +140,12 @@ EndForces12 FixedEndForces(double length, const std::vector<MemberLoad>& loads,
         AddDistributed(l, load, f);
         break;
       case MemberLoad::Kind::Force:
-        AddForce(l, load.from, load.start[0], load.start[1], load.start[2], f);
+        AddForce(l, Wide(load.from), Wide(load.start[0]), Wide(load.start[1]), Wide(load.start[2]),
+                 f);
         break;
       case MemberLoad::Kind::Moment:
-        AddMoment(l, load.from, load.start[0], load.start[1], load.start[2], f);
+        AddMoment(l, Wide(load.from), Wide(load.start[0]), Wide(load.start[1]), Wide(load.start[2]),
+                  f);
         break;
     }
   }
@@ -168,23 +172,23 @@ void AddLoadsUpTo(const std::vector<MemberLoad>& loads, ld x, bool after, std::a
     moment[2] += (s - x) * fy;
   };
   for (const MemberLoad& load : loads) {
-    const ld from = load.from;
+    const ld from = Wide(load.from);
     if (load.kind != MemberLoad::Kind::Distributed) {
       if (from > x || (from == x && !after)) continue;
       if (load.kind == MemberLoad::Kind::Force) {
-        add_force(from, load.start[0], load.start[1], load.start[2]);
+        add_force(from, Wide(load.start[0]), Wide(load.start[1]), Wide(load.start[2]));
       } else {
-        for (std::size_t c = 0; c < 3; ++c) moment[c] += load.start[c];
+        for (std::size_t c = 0; c < 3; ++c) moment[c] += Wide(load.start[c]);
       }
       continue;
     }
-    const ld to = load.to;
+    const ld to = Wide(load.to);
     if (to <= from || x <= from) continue;
     const ld end = std::min(x, to);
     // w(s) = w0 + k (s - from) over [from, end]: its integral and first moment.
     const ld span = end - from;
     for (std::size_t c = 0; c < 3; ++c) {
-      const ld w0 = load.start[c];
+      const ld w0 = Wide(load.start[c]);
       const ld k = (static_cast<ld>(load.end[c]) - w0) / (to - from);
       const ld total = w0 * span + k * span * span / 2;
       // integral of (s - x) w(s) ds
@@ -201,12 +205,12 @@ void AddLoadsUpTo(const std::vector<MemberLoad>& loads, ld x, bool after, std::a
 
 SectionValues6 SectionForces(const EndForces12& e, const std::vector<MemberLoad>& loads, double x,
                              bool after) {
-  const ld at = x;
-  std::array<ld, 3> force = {e[0], e[1], e[2]};
+  const ld at = Wide(x);
+  std::array<ld, 3> force = {Wide(e[0]), Wide(e[1]), Wide(e[2])};
   // The end-i moments, and the end-i force's moment about the section:
   // (0 - x) ex cross F.
-  std::array<ld, 3> moment = {e[3], static_cast<ld>(e[4]) + at * e[2],
-                              static_cast<ld>(e[5]) - at * e[1]};
+  std::array<ld, 3> moment = {Wide(e[3]), Wide(e[4]) + at * Wide(e[2]),
+                              Wide(e[5]) - at * Wide(e[1])};
   AddLoadsUpTo(loads, at, after, force, moment);
   SectionValues6 out{};
   for (std::size_t c = 0; c < 3; ++c) {

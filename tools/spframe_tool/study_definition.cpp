@@ -98,7 +98,7 @@ class Reader {
                                   std::int32_t count, const std::string& what) const {
     std::vector<std::int32_t> items;
     if (const auto text = node.value<std::string>()) {
-      items = ParseNumberList(*text);
+      items = ParseNumberList(*text, count);
       if (items.empty()) Fail(&node, key, "\"" + *text + "\" is not a list like \"5-8,12\"");
     } else if (const toml::array* array = node.as_array()) {
       for (const toml::node& item : *array) {
@@ -151,7 +151,8 @@ Vector3 ToMemberAxes(const Axes& axes, const Vector3& global) {
   Vector3 local{};
   for (std::size_t k = 0; k < 3; ++k) {
     ld sum = 0;
-    for (std::size_t c = 0; c < 3; ++c) sum += static_cast<ld>(axes[k][c]) * global[c];
+    for (std::size_t c = 0; c < 3; ++c)
+      sum += static_cast<ld>(axes[k][c]) * static_cast<ld>(global[c]);
     local[k] = static_cast<double>(sum);
   }
   return local;
@@ -170,8 +171,9 @@ void AddNodalLoads(const Reader& r, const toml::table& entry, const std::string&
   for (const std::int32_t node : list) {
     for (std::size_t c = 0; c < 3; ++c) {
       const auto d = static_cast<std::size_t>(6 * (node - 1)) + c + 1;
-      lc.nodal[d] = static_cast<double>(static_cast<ld>(lc.nodal[d]) + force[c]);
-      lc.nodal[d + 3] = static_cast<double>(static_cast<ld>(lc.nodal[d + 3]) + moment[c]);
+      lc.nodal[d] = static_cast<double>(static_cast<ld>(lc.nodal[d]) + static_cast<ld>(force[c]));
+      lc.nodal[d + 3] =
+          static_cast<double>(static_cast<ld>(lc.nodal[d + 3]) + static_cast<ld>(moment[c]));
     }
   }
 }
@@ -278,10 +280,11 @@ Vector3 Direction(const Reader& r, const toml::node& node, const std::string& ke
     v[2] = sign;
   else
     r.Fail(&node, key, "a direction such as \"-Z\" or { z = -1 } is needed");
-  const ld norm = std::sqrt(static_cast<ld>(v[0]) * v[0] + static_cast<ld>(v[1]) * v[1] +
-                            static_cast<ld>(v[2]) * v[2]);
+  ld squares = 0;
+  for (const double c : v) squares += static_cast<ld>(c) * static_cast<ld>(c);
+  const ld norm = std::sqrt(squares);
   if (norm == 0) r.Fail(&node, key, "the direction is zero");
-  for (double& c : v) c = static_cast<double>(c / norm);
+  for (double& c : v) c = static_cast<double>(static_cast<ld>(c) / norm);
   return v;
 }
 
@@ -304,10 +307,11 @@ void AddSelfWeight(const Reader& r, const toml::node& node, const std::string& k
   for (std::int32_t m = 1; m <= Count(model.member_count); ++m) {
     const float section = model.member.section_number(m);
     if (!sections.empty() && sections.count(static_cast<std::int32_t>(section)) == 0) continue;
-    const ld area = model.section.A.At(static_cast<ld>(section));  // cm2
-    const ld w = static_cast<ld>(gamma) * area / 10000.0L;         // t/m
+    const ld area = static_cast<ld>(model.section.A.At(static_cast<ld>(section)));  // cm2
+    const ld w = static_cast<ld>(gamma) * area / 10000.0L;                          // t/m
     Vector3 global{};
-    for (std::size_t c = 0; c < 3; ++c) global[c] = static_cast<double>(w * direction[c]);
+    for (std::size_t c = 0; c < 3; ++c)
+      global[c] = static_cast<double>(w * static_cast<ld>(direction[c]));
     const Vector3 local = ToMemberAxes(MemberAxes(model, m), global);
     lc.member_loads[static_cast<std::size_t>(m)].push_back(
         {MemberLoad::Kind::Distributed, 0.0, MemberLength(model, m), local, local});
@@ -358,7 +362,7 @@ bool ModelLoadCase(const analysis::FrameModel& model, LoadCase& lc) {
   for (std::int32_t v = 1; v <= Count(model.node_count); ++v) {
     for (int k = 1; k <= 6; ++k) {
       const float value = model.load[analysis::ComponentSlot(k)].At(static_cast<ld>(v));
-      lc.nodal[static_cast<std::size_t>(6 * (v - 1) + k)] = value;
+      lc.nodal[static_cast<std::size_t>(6 * (v - 1) + k)] = static_cast<double>(value);
       any = any || value != 0;
     }
   }
@@ -445,7 +449,7 @@ bool LoadCase::HasMemberLoads() const {
                      [](const auto& loads) { return !loads.empty(); });
 }
 
-std::vector<std::int32_t> ParseNumberList(const std::string& text) {
+std::vector<std::int32_t> ParseNumberList(const std::string& text, std::int32_t limit) {
   std::vector<std::int32_t> out;
   std::stringstream parts(text);
   std::string part;
@@ -467,7 +471,10 @@ std::vector<std::int32_t> ParseNumberList(const std::string& text) {
                b - a > 10000000) {
       return {};
     }
-    for (std::int64_t k = a; k <= b; ++k) out.push_back(static_cast<std::int32_t>(k));
+    for (std::int64_t k = a; k <= b; ++k) {
+      out.push_back(static_cast<std::int32_t>(k));
+      if (k > limit) return out;
+    }
   }
   return out;
 }

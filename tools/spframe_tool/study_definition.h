@@ -62,8 +62,9 @@ StudyDefinition ReadStudyText(const std::string& text, const std::string& path,
                               const analysis::FrameModel& model, const std::string& model_path);
 
 // "5-8,12" (a list of numbers and ranges) into the numbers; an empty vector
-// when the text does not read so.
-std::vector<std::int32_t> ParseNumberList(const std::string& text);
+// when the text does not read so. The list stops after the first number above
+// `limit`, so that a range far beyond what exists costs nothing.
+std::vector<std::int32_t> ParseNumberList(const std::string& text, std::int32_t limit = 1 << 30);
 
 // A member's length in m and its local stiffness, as the analysis forms them.
 double MemberLength(const analysis::FrameModel& model, std::int32_t member);

@@ -73,9 +73,14 @@ std::vector<Place> PlacesOf(double length, int stations, const std::vector<Membe
     const double p = breaks[b], q = breaks[b + 1];
     if (q - p <= length * 1e-9) continue;
     std::array<SectionValues6, 4> f;
-    for (int k = 0; k < 4; ++k) f[k] = SectionForces(ends, loads, p + (q - p) * k / 3.0, k == 0);
+    for (std::size_t k = 0; k < 4; ++k) {
+      f[k] = SectionForces(ends, loads, p + (q - p) * static_cast<double>(k) / 3.0, k == 0);
+    }
     for (std::size_t c = 0; c < 6; ++c) {
-      const long double f0 = f[0][c], f1 = f[1][c], f2 = f[2][c], f3 = f[3][c];
+      const long double f0 = static_cast<long double>(f[0][c]),
+                        f1 = static_cast<long double>(f[1][c]),
+                        f2 = static_cast<long double>(f[2][c]),
+                        f3 = static_cast<long double>(f[3][c]);
       const long double a = (-11 * f0 + 18 * f1 - 9 * f2 + 2 * f3) / 2;
       const long double bq = (18 * f0 - 45 * f1 + 36 * f2 - 9 * f3) / 2;
       const long double cc = (-9 * f0 + 27 * f1 - 27 * f2 + 9 * f3) / 2;
@@ -94,7 +99,9 @@ std::vector<Place> PlacesOf(double length, int stations, const std::vector<Membe
       }
       for (const long double t : roots) {
         if (t > 1e-6L && t < 1 - 1e-6L)
-          places.push_back({static_cast<double>(p + (q - p) * t), false});
+          places.push_back({static_cast<double>(static_cast<long double>(p) +
+                                                static_cast<long double>(q - p) * t),
+                            false});
       }
     }
   }

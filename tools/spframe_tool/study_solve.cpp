@@ -98,12 +98,12 @@ std::vector<analysis::MemberReadBack> Assemble(const analysis::FrameModel& model
   return blocks;
 }
 
-Vector3 Turn(const Axes& axes, ld x, ld y, ld z) {
-  // lambda^T v: member-axis components to structure axes.
-  const std::array<double, 3> v = {static_cast<double>(x), static_cast<double>(y),
-                                   static_cast<double>(z)};
-  return ToStructure(axes, v);
+// lambda^T v: member-axis components to structure axes.
+Vector3 Turn(const Axes& axes, double x, double y, double z) {
+  return ToStructure(axes, {x, y, z});
 }
+
+ld W(double v) { return static_cast<ld>(v); }
 
 // The structure-axis resultant of one member's loads (force, moment about the
 // origin), in t and t m.
@@ -115,12 +115,9 @@ std::array<Vector3, 2> GlobalResultant(const analysis::FrameModel& model, std::i
   const Vector3 moment = ToStructure(axes, local[1]);
   const auto at = NodePosition(model, model.member.first_node(m));
   Vector3 about_origin = {
-      static_cast<double>(static_cast<ld>(moment[0]) + at[1] * static_cast<ld>(force[2]) -
-                          at[2] * static_cast<ld>(force[1])),
-      static_cast<double>(static_cast<ld>(moment[1]) + at[2] * static_cast<ld>(force[0]) -
-                          at[0] * static_cast<ld>(force[2])),
-      static_cast<double>(static_cast<ld>(moment[2]) + at[0] * static_cast<ld>(force[1]) -
-                          at[1] * static_cast<ld>(force[0]))};
+      static_cast<double>(W(moment[0]) + W(at[1]) * W(force[2]) - W(at[2]) * W(force[1])),
+      static_cast<double>(W(moment[1]) + W(at[2]) * W(force[0]) - W(at[0]) * W(force[2])),
+      static_cast<double>(W(moment[2]) + W(at[0]) * W(force[1]) - W(at[1]) * W(force[0]))};
   return {force, about_origin};
 }
 
@@ -140,8 +137,8 @@ void Statics(const analysis::FrameModel& model, LoadState& state, LoadsOf&& load
       const Vector3 moment = Turn(axes, f[3], f[4], f[5]);
       auto& sum = at_node[static_cast<std::size_t>(node_of[end])];
       for (std::size_t c = 0; c < 3; ++c) {
-        sum[c] += force[c];
-        sum[c + 3] += moment[c];
+        sum[c] += W(force[c]);
+        sum[c + 3] += W(moment[c]);
       }
     }
   }
@@ -149,10 +146,10 @@ void Statics(const analysis::FrameModel& model, LoadState& state, LoadsOf&& load
   std::array<ld, 6> loads{}, reactions{};
   double largest_force = 0, largest_moment = 0, size = 0;
   const auto add_at = [](std::array<ld, 6>& sum, const std::array<double, 3>& p, const Six& v) {
-    for (std::size_t c = 0; c < 6; ++c) sum[c] += v[c];
-    sum[3] += p[1] * static_cast<ld>(v[2]) - p[2] * static_cast<ld>(v[1]);
-    sum[4] += p[2] * static_cast<ld>(v[0]) - p[0] * static_cast<ld>(v[2]);
-    sum[5] += p[0] * static_cast<ld>(v[1]) - p[1] * static_cast<ld>(v[0]);
+    for (std::size_t c = 0; c < 6; ++c) sum[c] += W(v[c]);
+    sum[3] += W(p[1]) * W(v[2]) - W(p[2]) * W(v[1]);
+    sum[4] += W(p[2]) * W(v[0]) - W(p[0]) * W(v[2]);
+    sum[5] += W(p[0]) * W(v[1]) - W(p[1]) * W(v[0]);
   };
   state.reactions.clear();
   for (std::int32_t v = 1; v <= nodes; ++v) {
@@ -172,7 +169,7 @@ void Statics(const analysis::FrameModel& model, LoadState& state, LoadsOf&& load
       r.restrained[c] = model.restraint[analysis::ComponentSlot(k)].At(static_cast<ld>(v)) != 0;
       any = any || r.restrained[c];
       if (r.restrained[c]) {
-        r.value[c] = static_cast<double>(at_node[static_cast<std::size_t>(v)][c] - load[c]);
+        r.value[c] = static_cast<double>(at_node[static_cast<std::size_t>(v)][c] - W(load[c]));
       }
     }
     if (!any) continue;
@@ -184,8 +181,8 @@ void Statics(const analysis::FrameModel& model, LoadState& state, LoadsOf&& load
     if (member_loads.empty()) continue;
     const auto resultant = GlobalResultant(model, m, member_loads);
     for (std::size_t c = 0; c < 3; ++c) {
-      loads[c] += resultant[0][c];
-      loads[c + 3] += resultant[1][c];
+      loads[c] += W(resultant[0][c]);
+      loads[c + 3] += W(resultant[1][c]);
       largest_force = std::max(largest_force, std::fabs(resultant[0][c]));
     }
   }
@@ -250,7 +247,7 @@ void CaseResults(const analysis::FrameModel& model, const analysis::AugmentedSys
           const double value = forces.MemberLocalEndForces(row + end, col);
           const double add = fixed[k][static_cast<std::size_t>(6 * end + col - 1)];
           state.end_forces[k][static_cast<std::size_t>(end)][static_cast<std::size_t>(col - 1)] =
-              add == 0.0 ? value : static_cast<double>(static_cast<ld>(value) + add);
+              add == 0.0 ? value : static_cast<double>(W(value) + W(add));
         }
       }
     }
@@ -297,7 +294,7 @@ LoadState Combine(const analysis::FrameModel& model, const Combination& combinat
     for (std::size_t c = 0; c < 6; ++c) {
       ld sum = 0;
       for (const auto& [index, factor] : combination.factors) {
-        sum += static_cast<ld>(factor) * get(cases[index])[c];
+        sum += W(factor) * W(get(cases[index])[c]);
       }
       v[c] = static_cast<double>(sum);
     }
@@ -409,7 +406,7 @@ std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const Load
       const Vector3 moment = Turn(axes, f[o + 3], f[o + 4], f[o + 5]);
       const std::int32_t d0 = analysis::DofIndex(node_of[end], 1);
       for (std::size_t c = 0; c < 3; ++c) {
-        total[static_cast<std::size_t>(d0) + c] -= force[c];
+        total[static_cast<std::size_t>(d0) + c] -= W(force[c]);
         total[static_cast<std::size_t>(d0) + c + 3] -= static_cast<ld>(moment[c]) * 100.0L;
       }
     }
@@ -420,7 +417,7 @@ std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const Load
     if (!std::isfinite(value) && failure.empty()) {
       failure = std::string(kCannotSolve) + ": a load is too large for single precision";
     }
-    out[d] = value;
+    out[d] = static_cast<double>(value);
   }
   return out;
 }

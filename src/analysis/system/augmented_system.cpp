@@ -180,7 +180,10 @@ void AugmentedSystem::AddCaseColumns(std::int32_t count) {
 }
 
 double& AugmentedSystem::CaseCell(std::int32_t c, std::int32_t e) {
-  if (Dense()) return case_storage_[static_cast<std::size_t>(e) * case_count_ + c];
+  if (Dense()) {
+    return case_storage_[static_cast<std::size_t>(e) * static_cast<std::size_t>(case_count_) +
+                         static_cast<std::size_t>(c)];
+  }
   return Row(e).case_rhs[c];
 }
 
