@@ -17,6 +17,7 @@
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -66,7 +67,6 @@ void BM_WholeRun(benchmark::State& state) {
 void PrepareOnce(const support::FrameShape& shape, analysis::AugmentedSystem& s) {
   Workspace workspace(support::FrameModelText(shape));
   textio::TextFileTable files;
-  support::ModelNameConsole console;
   files.OpenInput(analysis::kModelChannel, "model.spf");
   files.ReadText(analysis::kModelChannel);
   files.OpenOutput(analysis::kStiffnessDumpChannel, "fem.txt");
@@ -75,8 +75,9 @@ void PrepareOnce(const support::FrameShape& shape, analysis::AugmentedSystem& s)
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
   analysis::StructureStiffness k;
-  analysis::AssembleStructure(model, k, files, console);
-  analysis::PrepareSystem(model, k, s, console);
+  support::QuietPoll poll;
+  analysis::AssembleStructure(model, k, files, poll);
+  analysis::PrepareSystem(model, k, s, poll);
   files.CloseAll();
 }
 
@@ -85,12 +86,12 @@ void BM_Solve(benchmark::State& state) {
   const support::FrameShape shape = ShapeOf(state);
   analysis::AugmentedSystem prepared;
   PrepareOnce(shape, prepared);
-  support::ModelNameConsole console;
+  support::QuietPoll poll;
   for (auto _ : state) {
     state.PauseTiming();
     analysis::AugmentedSystem s = prepared;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(analysis::Solve(s, console));
+    benchmark::DoNotOptimize(analysis::Solve(s, poll));
   }
   state.SetLabel(LabelOf(shape));
 }

@@ -24,8 +24,8 @@
 #include "analysis/system/assembly.h"
 #include "bench_timing.h"
 #include "support/bench_workspace.h"
-#include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/stiffness_rows.h"
 #include "textio/text_file.h"
 
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
   }
   const support::Workspace workspace("dump-bench", support::FrameModelText(shape));
 
-  support::QuietConsole console;
+  support::QuietPoll poll;
   analysis::FrameModel model;
   analysis::DenseStructureStiffness k;
   {
     textio::TextFileTable files;
     support::OpenModelAndWorkFiles(files);
     analysis::ReadModel(files, model);
-    analysis::AssembleStructure(model, k, files, console);
+    analysis::AssembleStructure(model, k, files, poll);
     files.CloseAll();
   }
   const float n = analysis::UnknownCount(model);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Variant> variants = {
       {"dense dump, 1 thread",
-       [&](textio::TextFileTable& files) { analysis::DumpStiffness(k, n, files, console); },
+       [&](textio::TextFileTable& files) { analysis::DumpStiffness(k, n, files, poll); },
        {}},
       {"rows dump, 1 thread", by_rows(1), {}},
       {"rows dump, 2 threads", by_rows(2), {}},

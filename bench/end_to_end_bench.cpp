@@ -36,6 +36,7 @@
 #include "support/bench_workspace.h"
 #include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/prepared_system.h"
 #include "textio/text_file.h"
 
@@ -170,6 +171,7 @@ struct PhaseTimes {
 PhaseTimes RunPhases(const std::string& text, int workers) {
   const Workspace workspace("end-to-end", text);
   support::QuietConsole console;
+  support::QuietPoll poll;
   textio::TextFileTable files;
   support::OpenModelAndWorkFiles(files);
   files.OpenOutput(analysis::kStiffnessDumpChannel, analysis::kStiffnessDumpFile);
@@ -181,19 +183,18 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   analysis::AugmentedSystem s;
   {
     analysis::StructureStiffness k;
-    t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, console, workers); });
+    t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, poll, workers); });
     t.dump = Seconds([&] {
-      analysis::DumpStiffness(k, n, files, console, workers);
+      analysis::DumpStiffness(k, n, files, poll, workers);
       files.Close({analysis::kStiffnessDumpChannel});
     });
     // Removed at once, so that the page cache holds one run's dirty pages at a
     // time whatever the number of runs.
     std::filesystem::remove(analysis::kStiffnessDumpFile);
-    t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, console, workers); });
+    t.preparation = Seconds([&] { analysis::PrepareSystem(model, k, s, poll, workers); });
   }
   const analysis::SolverOptions options{workers};
-  t.solve =
-      Seconds([&] { analysis::TestSolvability(analysis::Solve(s, console, options), console); });
+  t.solve = Seconds([&] { analysis::TestSolvability(analysis::Solve(s, poll, options)); });
   t.reports = Seconds([&] {
     analysis::ReportDisplacements(s, files, console);
     analysis::ReportMemberForces(model, s, files, console);
@@ -238,17 +239,17 @@ double SolveSeconds(const Options& o, const analysis::AugmentedSystem& prepared,
 // The solver alone at n = 2,400: the dense reference against the profile solver
 // on 1 and every thread.
 void ReportSolver(const Options& o) {
-  support::QuietConsole console;
+  support::QuietPoll poll;
   const double dense =
       SolveSeconds(o, support::PreparedSystem<analysis::DenseStructureStiffness>(kSolverFrame),
-                   [&](analysis::AugmentedSystem& s) { analysis::SolveDense(s, console); });
+                   [&](analysis::AugmentedSystem& s) { analysis::SolveDense(s, poll); });
   const analysis::AugmentedSystem profile = support::PreparedSystem(kSolverFrame);
   const int all = static_cast<int>(bench::AllowedCores().size());
   std::printf("  n = %d: dense %.3f s\n", 6 * kSolverFrame.Nodes(), dense);
   for (const int threads : {1, all}) {
     const analysis::SolverOptions options{threads, 0};
     const double seconds = SolveSeconds(
-        o, profile, [&](analysis::AugmentedSystem& s) { analysis::Solve(s, console, options); });
+        o, profile, [&](analysis::AugmentedSystem& s) { analysis::Solve(s, poll, options); });
     std::printf("  n = %d: profile, %d threads %.3f s (%.0fx faster)\n", 6 * kSolverFrame.Nodes(),
                 threads, seconds, dense / seconds);
   }

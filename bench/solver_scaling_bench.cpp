@@ -16,7 +16,7 @@
 
 #include "analysis/system/solver.h"
 #include "bench_timing.h"
-#include "support/fake_consoles.h"
+#include "support/phase_polls.h"
 #include "support/prepared_system.h"
 
 namespace {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       argc > 5 ? ThreadCounts(argv[5]) : std::vector<int>{1, 2, 4, 8, all};
   const analysis::AugmentedSystem prepared = support::PreparedSystem(shape);
   std::printf("%d nodes, n = %d, medians of %d runs\n", shape.Nodes(), 6 * shape.Nodes(), runs);
-  support::QuietConsole console;
+  support::QuietPoll poll;
   double single = 0;
   for (const int threads : counts) {
     std::vector<double> wall, cpu;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         options.threaded_from = std::atoi(std::getenv("FROM") ? std::getenv("FROM") : "1200");
         options.updates_per_thread = std::atoll(grain);
       }
-      wall.push_back(bench::Seconds([&] { analysis::Solve(s, console, options); }));
+      wall.push_back(bench::Seconds([&] { analysis::Solve(s, poll, options); }));
       cpu.push_back(CpuSeconds() - cpu_before);
     }
     const double w = bench::Median(wall);

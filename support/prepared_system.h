@@ -10,8 +10,8 @@
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/system_preparation.h"
 #include "support/bench_workspace.h"
-#include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "textio/text_file.h"
 
 namespace support {
@@ -20,15 +20,15 @@ namespace support {
 template <class K = analysis::StructureStiffness>
 analysis::AugmentedSystem PreparedSystem(const FrameShape& shape) {
   const Workspace workspace("prepared-system", FrameModelText(shape));
-  support::QuietConsole console;
+  support::QuietPoll poll;
   textio::TextFileTable files;
   OpenModelAndWorkFiles(files);
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
   analysis::AugmentedSystem s;
   K k;
-  analysis::AssembleStructure(model, k, files, console);
-  analysis::PrepareSystem(model, k, s, console);
+  analysis::AssembleStructure(model, k, files, poll);
+  analysis::PrepareSystem(model, k, s, poll);
   return s;
 }
 

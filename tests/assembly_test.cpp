@@ -15,9 +15,9 @@
 #include "analysis/members/member_stiffness.h"
 #include "analysis/model/model_reader.h"
 #include "common/error_number.h"
-#include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/number_text.h"
@@ -89,7 +89,7 @@ class AssemblyTest : public ::testing::Test {
   textio::TextFileTable files_;
   FrameModel model_;
   Stiffness k_;
-  support::QuietConsole console_;
+  support::QuietPoll poll_;
 };
 
 using StiffnessForms = ::testing::Types<StructureStiffness, DenseStructureStiffness>;
@@ -99,7 +99,7 @@ TYPED_TEST_SUITE(AssemblyTest, StiffnessForms);
 // node 3 is end i of member 2. Node 2's block is G1(j, j) + G2(j, j) in this order.
 TYPED_TEST(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
   this->ReadAndOpen(kModel);
-  AssembleStructure(this->model_, this->k_, this->files_, this->console_);
+  AssembleStructure(this->model_, this->k_, this->files_, this->poll_);
   const Matrix12 g1 = this->GlobalOf(1), g2 = this->GlobalOf(2);
   const auto& s = this->k_.GlobalStiffness;
   ASSERT_EQ(s.Bound(), 18);
@@ -121,7 +121,7 @@ TYPED_TEST(AssemblyTest, MemberBlocksLandUnderTheirEndNodes) {
 
 TYPED_TEST(AssemblyTest, WorkFilesHoldOneBlockPerMemberAndAreClosed) {
   this->ReadAndOpen(kModel);
-  AssembleStructure(this->model_, this->k_, this->files_, this->console_);
+  AssembleStructure(this->model_, this->k_, this->files_, this->poll_);
   EXPECT_FALSE(this->files_.IsOpen(kMemberStiffnessChannel));
   EXPECT_FALSE(this->files_.IsOpen(kRotationChannel));
   EXPECT_TRUE(this->files_.IsOpen(kStiffnessDumpChannel));
@@ -148,7 +148,7 @@ TYPED_TEST(AssemblyTest, DumpWritesOneRowPerLine) {
   this->files_.OpenOutput(kStiffnessDumpChannel, "fem.txt");
   Fill(this->k_.GlobalStiffness, 12,
        [](int a, int b) { return a == b ? -1234.5 : 10.0 * a + b / 8.0; });
-  DumpStiffness(this->k_, 12, this->files_, this->console_);
+  DumpStiffness(this->k_, 12, this->files_, this->poll_);
   this->files_.CloseAll();
   const std::string text = support::FileBytes("fem.txt");
   ASSERT_EQ(text.back(), '\x1a');
@@ -199,7 +199,7 @@ TYPED_TEST(AssemblyTest, BadMembersFailAndKeepEarlierBlocks) {
     text.replace(text.find(original), original.size(), c.member2);
     this->ReadAndOpen(text);
     EXPECT_EQ(support::Raised(
-                  [&] { AssembleStructure(this->model_, this->k_, this->files_, this->console_); }),
+                  [&] { AssembleStructure(this->model_, this->k_, this->files_, this->poll_); }),
               c.number);
     this->files_.CloseAll();
     const std::string rot = support::FileBytes("femrot.txt"),
@@ -250,12 +250,12 @@ Assembled Assemble(const std::string& text, int threads) {
     ReadModel(files, model);
     files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
     files.OpenOutput(kRotationChannel, "femrot.txt");
-    support::QuietConsole console;
+    support::QuietPoll poll;
     try {
       if (threads > 0) {
-        AssembleStructure(model, out.sparse, files, console, threads);
+        AssembleStructure(model, out.sparse, files, poll, threads);
       } else {
-        AssembleStructure(model, out.dense, files, console);
+        AssembleStructure(model, out.dense, files, poll);
       }
     } catch (const common::NumberedError& error) {
       out.error = error.Number();

@@ -25,11 +25,13 @@
 #include "analysis/dump/dump_overlap.h"
 #include "analysis/dump/stiffness_dump.h"
 #include "analysis/main_procedure.h"
+#include "analysis/system/solver.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
 #include "textio/text_file.h"
@@ -91,6 +93,8 @@ std::string RaisedBy(Action&& action) {
     return "error " + std::to_string(static_cast<int>(error.Number()));
   } catch (const common::EndOfRun&) {
     return "end of run";
+  } catch (const NoSolution&) {
+    return "no solution";
   } catch (const std::bad_alloc&) {
     return "out of memory";
   }
@@ -98,9 +102,9 @@ std::string RaisedBy(Action&& action) {
 }
 
 // The phases after the dump, reduced to how they end.
-enum class Phase { Succeeds, Raises, RunsOutOfMemory, ShowsAMessage };
+enum class Phase { Succeeds, Raises, RunsOutOfMemory, HasNoSolution };
 
-void RunPhase(Phase phase, console::ConsoleWindow& console) {
+void RunPhase(Phase phase) {
   switch (phase) {
     case Phase::Succeeds:
       return;
@@ -108,27 +112,17 @@ void RunPhase(Phase phase, console::ConsoleWindow& console) {
       common::Raise(common::ErrorNumber::DivisionByZero);
     case Phase::RunsOutOfMemory:
       throw std::bad_alloc();
-    case Phase::ShowsAMessage:
-      console.ShowMessage("caption", "text", console::MessageIcon::Exclamation);
-      common::EndRun();  // as the solvability test ends the run after its message
+    case Phase::HasNoSolution:
+      RaiseNoSolution();
   }
 }
-
-// Records the size of the dump's file when a message box is shown.
-class SizeAtMessageConsole : public support::RecordingConsole {
- public:
-  void ShowMessage(std::string_view caption, std::string_view text,
-                   console::MessageIcon icon) override {
-    RecordingConsole::ShowMessage(caption, text, icon);
-    sizes.push_back(std::filesystem::file_size(kDumpFile));
-  }
-  std::vector<std::uintmax_t> sizes;
-};
 
 struct Outcome {
   std::string raised;
   std::string file;  // after the table has been closed
-  std::vector<std::uintmax_t> sizes_at_messages;
+  // The dump's file when the ending reached the caller, whose trap would show
+  // its message then.
+  std::optional<std::uintmax_t> size_when_raised;
 };
 
 // How the dump and the phase are run: one after the other on the calling
@@ -138,26 +132,30 @@ enum class Order { Serial, Overlapped };
 
 Outcome RunInOrder(Order order, const BandRows& rows, Phase phase) {
   support::ScratchDirectory scratch("background-dump");
-  SizeAtMessageConsole console;
+  support::QuietPoll poll;
   Outcome outcome;
   {
     textio::TextFileTable files;
     files.OpenOutput(kChannel, kDumpFile);
     RunningDump running;
     outcome.raised = RaisedBy([&] {
-      if (order == Order::Serial) {
-        Dump(rows, files, [] {});
-        RunPhase(phase, console);
-        return;
+      try {
+        if (order == Order::Serial) {
+          Dump(rows, files, [] {});
+          RunPhase(phase);
+          return;
+        }
+        BackgroundDump dump(
+            running, [&](const DumpPoll& stop) { Dump(rows, files, stop); }, [] {});
+        RunBesideDump(dump, poll, [&] { RunPhase(phase); });
+      } catch (...) {
+        outcome.size_when_raised = std::filesystem::file_size(kDumpFile);
+        throw;
       }
-      BackgroundDump dump(
-          running, [&](const DumpPoll& poll) { Dump(rows, files, poll); }, [] {});
-      RunBesideDump(dump, console, [&](console::ConsoleWindow& front) { RunPhase(phase, front); });
     });
     RaisedBy([&] { files.CloseAll(); });  // under a size limit the 1A does not fit either
   }
   outcome.file = FileBytes(kDumpFile);
-  outcome.sizes_at_messages = console.sizes;
   return outcome;
 }
 
@@ -184,8 +182,8 @@ TEST(BackgroundDump, HoldsItsCpusWhileItRuns) {
 }
 
 // Every way the dump can end against every way the phases can: the dump's
-// error comes first, a phase's error waits for the whole dump, and no message
-// box appears before the dump has ended.
+// error comes first, and a phase's ending (an error, no solution) reaches the
+// caller, whose trap shows its message, only once the dump has ended.
 TEST(BackgroundDump, EndsAsTheSerialOrder) {
   enum class Dumped { Whole, NotFinite, WriteFails };
   const struct {
@@ -200,7 +198,7 @@ TEST(BackgroundDump, EndsAsTheSerialOrder) {
   } phases[] = {{"phases succeed", Phase::Succeeds},
                 {"a phase raises 11", Phase::Raises},
                 {"a phase runs out of memory", Phase::RunsOutOfMemory},
-                {"a phase shows a message", Phase::ShowsAMessage}};
+                {"the system has no solution", Phase::HasNoSolution}};
   const BandRows whole(kRows, 0);
   const BandRows not_finite(kRows, kRows * 2 / 3);
   const std::uintmax_t whole_size =
@@ -219,32 +217,29 @@ TEST(BackgroundDump, EndsAsTheSerialOrder) {
       EXPECT_EQ(got.raised, want.raised);
       EXPECT_EQ(got.file.size(), want.file.size());
       EXPECT_TRUE(got.file == want.file) << "the dump's bytes differ";
-      EXPECT_EQ(got.sizes_at_messages, want.sizes_at_messages);
+      EXPECT_EQ(got.size_when_raised, want.size_when_raised);
     }
   }
 }
 
-// The user closes the console while the phases run: the dump stops at its next
-// step, its file keeping whole lines from the start, and the end of the run
-// goes on once its thread has been joined.
-class ClosedConsole : public support::QuietConsole {
- protected:
-  void ProcessMessages() override { common::EndRun(); }
-};
+// The user closes the console while the phases run (the phases' first look
+// ends the run): the dump stops at its next step, its file keeping whole lines
+// from the start, and the end of the run goes on once its thread has been
+// joined.
 
 TEST(BackgroundDump, ClosingTheConsoleStopsTheDumpAtAWholeLine) {
   const BandRows rows(kRows, 0);
   const std::string whole = RunInOrder(Order::Serial, rows, Phase::Succeeds).file;
   support::ScratchDirectory scratch("background-dump-closed");
-  ClosedConsole console;
+  support::StoppingPoll poll(1);
   textio::TextFileTable files;
   files.OpenOutput(kChannel, kDumpFile);
   RunningDump running;
   EXPECT_EQ(RaisedBy([&] {
               BackgroundDump dump(
-                  running, [&](const DumpPoll& poll) { Dump(rows, files, poll); }, [] {});
-              RunBesideDump(dump, console, [](console::ConsoleWindow& front) {
-                for (;;) front.CheckMessages();
+                  running, [&](const DumpPoll& stop) { Dump(rows, files, stop); }, [] {});
+              RunBesideDump(dump, poll, [&poll] {
+                for (;;) poll.Step();
               });
             }),
             "end of run");

@@ -24,8 +24,8 @@
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "common/error_number.h"
-#include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
@@ -72,10 +72,10 @@ struct MultiOutcome {
 };
 
 MultiOutcome RunCases(AugmentedSystem& s, const SolverOptions& options) {
-  support::QuietConsole console;
+  support::QuietPoll poll;
   MultiOutcome outcome;
   try {
-    outcome.cases = SolveCases(s, console, options);
+    outcome.cases = SolveCases(s, poll, options);
   } catch (const common::NumberedError& error) {
     outcome.error = error.Number();
   }
@@ -100,10 +100,10 @@ Single SolveAlone(CaseMatrix& m, int c) {
   s.CreateDense(static_cast<float>(m.n));
   FillCoefficients(m, s);
   for (int e = 1; e <= m.n; ++e) s.Set(m.n + 1, e, m.B(c, e));
-  support::QuietConsole console;
+  support::QuietPoll poll;
   Single single;
   try {
-    single.ranks = Solve(s, console);
+    single.ranks = Solve(s, poll);
   } catch (const common::NumberedError& error) {
     single.error = error.Number();
     return single;
@@ -276,7 +276,7 @@ TEST(CaseSolver, GeneratedBuildingGivesTheBitsOfTheSingleSolve) {
   support::ScratchDirectory scratch("case-building");
   std::ofstream("model.spf", std::ios::binary) << support::FrameModelText({3, 3, 5});
   textio::TextFileTable files;
-  support::QuietConsole console;
+  support::QuietPoll poll;
   files.OpenInput(kModelChannel, "model.spf");
   files.ReadText(kModelChannel);
   files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
@@ -284,9 +284,9 @@ TEST(CaseSolver, GeneratedBuildingGivesTheBitsOfTheSingleSolve) {
   FrameModel model;
   ReadModel(files, model);
   StructureStiffness k;
-  AssembleStructure(model, k, files, console);
+  AssembleStructure(model, k, files, poll);
   AugmentedSystem base;
-  PrepareSystem(model, k, base, console);
+  PrepareSystem(model, k, base, poll);
   files.CloseAll();
 
   const std::int32_t n = base.Size().last;
@@ -307,11 +307,11 @@ TEST(CaseSolver, GeneratedBuildingGivesTheBitsOfTheSingleSolve) {
   for (const int threads : kThreadCounts) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     AugmentedSystem s = multi;
-    const std::vector<CaseOutcome> outcomes = SolveCases(s, console, SolverOptions{threads, 0, 0});
+    const std::vector<CaseOutcome> outcomes = SolveCases(s, poll, SolverOptions{threads, 0, 0});
     for (int c = 0; c < 3; ++c) {
       AugmentedSystem alone = base;
       for (std::int32_t e = 1; e <= n; ++e) alone.Set(n + 1, e, cases[c][e]);
-      const Ranks ranks = Solve(alone, console, SolverOptions{threads, 0, 0});
+      const Ranks ranks = Solve(alone, poll, SolverOptions{threads, 0, 0});
       EXPECT_TRUE(outcomes[c].Solved());
       EXPECT_EQ(outcomes[c].ranks.augmented_rank, ranks.augmented_rank);
       for (std::int32_t e = 1; e <= n; ++e) {

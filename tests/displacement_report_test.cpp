@@ -13,6 +13,7 @@
 #include "analysis/system/solver.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -51,7 +52,8 @@ TEST(ReportDisplacements, FreeUnknownShowsItsTermOnTheConsoleOnly) {
     s.Cell(3, e) = 2.0;
   }
   RecordingConsole console;
-  const analysis::Ranks ranks = analysis::Solve(s, console);
+  support::QuietPoll poll;
+  const analysis::Ranks ranks = analysis::Solve(s, poll);
   ASSERT_EQ(ranks.rank, ranks.augmented_rank);
   ReportRun run;
   EXPECT_EQ(run.Report(s, console), support::FileBytes(Fixture("free-unknown")));

@@ -20,6 +20,7 @@
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
 #include "support/fake_consoles.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct Analysis {
 void RunPhases(Analysis& a) {
   textio::TextFileTable files;
   support::QuietConsole console;
+  support::QuietPoll poll;
   files.OpenInput(analysis::kModelChannel, "model.spf");
   ASSERT_EQ(files.ReadText(analysis::kModelChannel), "SPF");
   files.OpenOutput(analysis::kStiffnessDumpChannel, "fem.txt");
@@ -58,9 +60,9 @@ void RunPhases(Analysis& a) {
   a.size = static_cast<int>(a.n);
   {
     analysis::StructureStiffness k;
-    analysis::AssembleStructure(a.model, k, files, console);
-    analysis::DumpStiffness(k, a.n, files, console);
-    analysis::PrepareSystem(a.model, k, a.s, console);
+    analysis::AssembleStructure(a.model, k, files, poll);
+    analysis::DumpStiffness(k, a.n, files, poll);
+    analysis::PrepareSystem(a.model, k, a.s, poll);
   }
   a.stiffness.resize(a.size, a.size);
   a.loads.resize(a.size);
@@ -68,8 +70,8 @@ void RunPhases(Analysis& a) {
     for (int u = 1; u <= a.size; ++u) a.stiffness(e - 1, u - 1) = a.s(u, e);
     a.loads(e - 1) = a.s(a.size + 1, e);
   }
-  a.ranks = analysis::Solve(a.s, console);
-  analysis::TestSolvability(a.ranks, console);
+  a.ranks = analysis::Solve(a.s, poll);
+  analysis::TestSolvability(a.ranks);
   analysis::ReportDisplacements(a.s, files, console);
   analysis::ReportMemberForces(a.model, a.s, files, console);
   files.CloseAll();

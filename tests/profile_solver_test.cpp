@@ -25,6 +25,7 @@
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
 #include "textio/text_file.h"
@@ -66,10 +67,10 @@ struct Outcome {
 };
 
 Outcome Run(AugmentedSystem& s, const SolverOptions& options) {
-  support::QuietConsole console;
+  support::QuietPoll poll;
   Outcome outcome;
   try {
-    outcome.ranks = Solve(s, console, options);
+    outcome.ranks = Solve(s, poll, options);
   } catch (const common::NumberedError& error) {
     outcome.error = error.Number();
   }
@@ -83,10 +84,10 @@ double Unsigned(double v) { return v == 0.0 ? 0.0 : v; }
 void ExpectSameAsDense(AugmentedSystem dense, const AugmentedSystem& profile) {
   ASSERT_TRUE(dense.Dense());
   ASSERT_FALSE(profile.Dense());
-  support::QuietConsole console;
+  support::QuietPoll poll;
   Outcome want;
   try {
-    want.ranks = SolveDense(dense, console);
+    want.ranks = SolveDense(dense, poll);
   } catch (const common::NumberedError& error) {
     want.error = error.Number();
   }
@@ -316,30 +317,24 @@ TEST(ProfileSolver, SparseIntegerSystemsGiveTheDenseBitsAndErrors) {
   }
 }
 
-// The user closes the console at its second look at the window events, about
-// 10 ms into the solve.
-class ClosingConsole : public support::QuietConsole {
- protected:
-  void ProcessMessages() override {
-    if (++looks_ == 2) common::EndRun();
-  }
-
- private:
-  int looks_ = 0;
-};
-
-// Closing the console while the workers update rows ends the solve: the workers
-// leave their rows and are joined, and the end of the run passes on. The console
-// is looked at 10 ms apart, so the band is wide enough for the solve to outlast
-// two looks on many fast threads.
+// Closing the console while the workers update rows ends the solve: the
+// workers leave their rows and are joined, and the end of the run passes on.
+// The run ends at a chosen look of the poll, in the first sweep, the second
+// sweep, the back substitution and the rank count (each pivot of a panel, each
+// row of the last two, looks once at least).
 TEST(ProfileSolver, ClosingTheConsoleStopsTheWorkers) {
+  constexpr int kSize = 600;
   for (const int threads : kThreadCounts) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    AugmentedSystem s;
-    s.CreateProfile(2000);
-    Fill(BandedPositiveDefinite(2000, 150, false, 7), s);
-    ClosingConsole console;
-    EXPECT_THROW(Solve(s, console, SolverOptions{threads, 0, 0}), common::EndOfRun);
+    for (const long look : {1L, 200L, 900L, 1900L, 2300L}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", closed at look " +
+                   std::to_string(look));
+      AugmentedSystem s;
+      s.CreateProfile(kSize);
+      Fill(BandedPositiveDefinite(kSize, 40, false, 7), s);
+      support::StoppingPoll poll(look);
+      EXPECT_THROW(Solve(s, poll, SolverOptions{threads, 0, 0}), common::EndOfRun);
+      EXPECT_GE(poll.Looks(), look);
+    }
   }
 }
 
@@ -349,7 +344,7 @@ void PrepareBuilding(const support::FrameShape& shape, bool dense, AugmentedSyst
   support::ScratchDirectory scratch("profile-building");
   std::ofstream("model.spf", std::ios::binary) << support::FrameModelText(shape);
   textio::TextFileTable files;
-  support::QuietConsole console;
+  support::QuietPoll poll;
   files.OpenInput(kModelChannel, "model.spf");
   files.ReadText(kModelChannel);
   files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
@@ -358,12 +353,12 @@ void PrepareBuilding(const support::FrameShape& shape, bool dense, AugmentedSyst
   ReadModel(files, model);
   if (dense) {
     DenseStructureStiffness k;
-    AssembleStructure(model, k, files, console);
-    PrepareSystem(model, k, s, console);
+    AssembleStructure(model, k, files, poll);
+    PrepareSystem(model, k, s, poll);
   } else {
     StructureStiffness k;
-    AssembleStructure(model, k, files, console);
-    PrepareSystem(model, k, s, console);
+    AssembleStructure(model, k, files, poll);
+    PrepareSystem(model, k, s, poll);
   }
   files.CloseAll();
 }

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "common/error_number.h"
-#include "support/fake_consoles.h"
+#include "support/phase_polls.h"
 #include "support/raised.h"
 
 namespace {
 
 using analysis::AugmentedSystem;
 using common::ErrorNumber;
-
-using support::RecordingConsole;
 
 // Equations as rows: coefficients of x1..xn, then the right-hand side.
 using Rows = std::vector<std::vector<double>>;
@@ -117,9 +115,9 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
       SCOPED_TRACE(std::string(row.name) + ", " + NameOf(form));
       AugmentedSystem s;
       Fill(s, row.rows, form);
-      RecordingConsole console;
+      support::QuietPoll poll;
       const auto n = static_cast<std::int32_t>(row.rows.size());
-      const analysis::Ranks ranks = analysis::Solve(s, console);
+      const analysis::Ranks ranks = analysis::Solve(s, poll);
       EXPECT_EQ(ranks.rank, row.rank);
       EXPECT_EQ(ranks.augmented_rank, row.augmented_rank);
       for (std::int32_t e = 1; e <= n; ++e) {
@@ -128,8 +126,7 @@ TEST(Solve, SmallSystemsReduceAsTheRulesSay) {
         EXPECT_NEAR(s(e, e), row.diagonal[static_cast<size_t>(e - 1)], 1e-15);
       }
       EXPECT_EQ(UpperOf(s, n), row.free_terms);
-      EXPECT_NO_THROW(analysis::TestSolvability(ranks, console));
-      EXPECT_TRUE(console.messages.empty());
+      EXPECT_NO_THROW(analysis::TestSolvability(ranks));
     }
   }
 }
@@ -141,8 +138,8 @@ TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
     SCOPED_TRACE(NameOf(form));
     AugmentedSystem s;
     Fill(s, {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}}, form);
-    RecordingConsole console;
-    analysis::Solve(s, console);
+    support::QuietPoll poll;
+    analysis::Solve(s, poll);
     // Normalised by g = 1 / -1: the value is exactly 2, not a rounding of it.
     EXPECT_EQ(s(4, 1), 2.0);
     EXPECT_EQ(s(1, 1), 1.0);
@@ -150,20 +147,15 @@ TEST(Solve, ExchangeNegatesTheArrivingEquationExactly) {
   }
 }
 
-TEST(Solve, InconsistentSystemFailsTheTestWithItsMessage) {
+TEST(Solve, InconsistentSystemFailsTheTest) {
   AugmentedSystem s;
   Fill(s, {{1, 1, 2}, {1, 1, 3}}, Form::Profile);
-  RecordingConsole console;
-  const analysis::Ranks ranks = analysis::Solve(s, console);
+  support::QuietPoll poll;
+  const analysis::Ranks ranks = analysis::Solve(s, poll);
   EXPECT_EQ(ranks.rank, 1);
   EXPECT_EQ(ranks.augmented_rank, 2);
-  EXPECT_THROW(analysis::TestSolvability(ranks, console), common::EndOfRun);
-  ASSERT_EQ(console.messages.size(), 1u);
-  EXPECT_EQ(console.messages[0].caption, "\x83\x47\x83\x89\x81\x5b");  // "エラー"
-  EXPECT_EQ(
-      console.messages[0].text,
-      "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1");  // "解が存在しません"
-  EXPECT_EQ(console.messages[0].icon, console::MessageIcon::Exclamation);
+  // The main procedure's trap shows "解が存在しません" for it (main_procedure_test).
+  EXPECT_THROW(analysis::TestSolvability(ranks), analysis::NoSolution);
 }
 
 struct FailingCase {
@@ -194,8 +186,8 @@ TEST(Solve, ArithmeticFailuresAreNumberedErrors) {
       SCOPED_TRACE(std::string(row.name) + ", " + NameOf(form));
       AugmentedSystem s;
       Fill(s, row.rows, form);
-      RecordingConsole console;
-      EXPECT_EQ(support::Raised([&] { analysis::Solve(s, console); }), row.number);
+      support::QuietPoll poll;
+      EXPECT_EQ(support::Raised([&] { analysis::Solve(s, poll); }), row.number);
     }
   }
 }
@@ -213,9 +205,8 @@ TEST(Solve, FractionalSizeRunsIntoTheTableBound) {
     s.Set(e, e, 2.0);
     s.Set(15, e, 1.0);
   }
-  RecordingConsole console;
-  EXPECT_EQ(support::Raised([&] { analysis::Solve(s, console); }),
-            ErrorNumber::SubscriptOutOfRange);
+  support::QuietPoll poll;
+  EXPECT_EQ(support::Raised([&] { analysis::Solve(s, poll); }), ErrorNumber::SubscriptOutOfRange);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/phase_polls.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
@@ -66,8 +67,8 @@ class Stiffness {
   const StiffnessRowsView& View() const { return view_; }
 
   void DumpDense(textio::TextFileTable& files) const {
-    support::QuietConsole console;
-    DumpStiffness(dense_, n_, files, console);
+    support::QuietPoll poll;
+    DumpStiffness(dense_, n_, files, poll);
   }
 
  private:

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "analysis/system/assembly.h"
+#include "analysis/system/solver.h"
 #include "common/error_number.h"
-#include "console/console_window.h"
-#include "support/fake_consoles.h"
+#include "support/phase_polls.h"
 #include "support/raised.h"
 
 namespace analysis {
 namespace {
-
-using support::RecordingConsole;
 
 // The dense table as the sparse form holds it: every cell in the pattern.
 SparseStiffness SparseFrom(const GlobalStiffnessTable& dense) {
@@ -35,13 +33,13 @@ SparseStiffness SparseFrom(const GlobalStiffnessTable& dense) {
 // sparse form, filled from the dense table) or DenseStructureStiffness.
 template <class Stiffness>
 void PrepareIn(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
-               console::ConsoleWindow& console) {
+               PhasePoll& poll) {
   if constexpr (std::is_same_v<Stiffness, StructureStiffness>) {
     StructureStiffness sparse;
     sparse.GlobalStiffness = SparseFrom(k.GlobalStiffness);
-    PrepareSystem(model, sparse, s, console);
+    PrepareSystem(model, sparse, s, poll);
   } else {
-    PrepareSystem(model, k, s, console);
+    PrepareSystem(model, k, s, poll);
   }
 }
 
@@ -65,12 +63,12 @@ struct Prepared {
       for (int b = 1; b <= n; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
     }
   }
-  void Prepare() { PrepareIn<Stiffness>(model, k, s, console); }
+  void Prepare() { PrepareIn<Stiffness>(model, k, s, poll); }
 
   FrameModel model;
   DenseStructureStiffness k;
   AugmentedSystem s;
-  RecordingConsole console;
+  support::QuietPoll poll;
   int n = 0;
 };
 
@@ -90,7 +88,6 @@ TYPED_TEST(SystemPreparationTest, CopiesCoefficientsUnknownFirstAndLoadsAsRightH
     EXPECT_EQ(t.s(t.n + 1, e), rhs) << e;
   }
   for (int u = 0; u <= t.n + 1; ++u) EXPECT_EQ(t.s(u, t.n + 1), 0) << u;
-  EXPECT_TRUE(t.console.messages.empty());
 }
 
 // Every non-zero flag restrains: the row and column are cleared, the diagonal is
@@ -132,7 +129,6 @@ TYPED_TEST(SystemPreparationTest, EmptyEquationWithoutLoadGetsUnitDiagonal) {
   EXPECT_EQ(t.s(4, 5), 0);
   EXPECT_EQ(t.s(5, 4), 0);
   EXPECT_EQ(t.s(t.n + 1, 5), 0);
-  EXPECT_TRUE(t.console.messages.empty());
 }
 
 // A load where nothing resists it has no solution: the message box of the
@@ -144,13 +140,8 @@ TYPED_TEST(SystemPreparationTest, EmptyEquationWithLoadFailsSolvability) {
     t.k.GlobalStiffness(10, b) = 0;
   }
   t.model.load[3](2) = 0.25f;  // Mx at node 2: unknown 10
-  EXPECT_THROW(t.Prepare(), common::EndOfRun);
-  // "エラー", "解が存在しません"
-  const std::vector<support::Message> want = {
-      {"\x83\x47\x83\x89\x81\x5b",
-       "\x89\xf0\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1",
-       console::MessageIcon::Exclamation}};
-  EXPECT_EQ(t.console.messages, want);
+  // The main procedure's trap shows "解が存在しません" for it.
+  EXPECT_THROW(t.Prepare(), NoSolution);
 }
 
 // A restrained degree of freedom is never an empty equation, whatever its load.
@@ -165,7 +156,6 @@ TYPED_TEST(SystemPreparationTest, LoadOnRestrainedUnusedNodeIsNoFailure) {
   t.Prepare();
   EXPECT_EQ(t.s(10, 10), 1);
   EXPECT_EQ(t.s(t.n + 1, 10), 0);
-  EXPECT_TRUE(t.console.messages.empty());
 }
 
 // A node count of 0.5 still visits node 1 (the first pass) but gives n = 3
@@ -178,8 +168,8 @@ TYPED_TEST(SystemPreparationTest, FractionalNodeCountBelowOneIsAnIndexError) {
   DenseStructureStiffness k;
   k.GlobalStiffness.Create(3);
   AugmentedSystem s;
-  RecordingConsole console;
-  EXPECT_EQ(support::Raised([&] { PrepareIn<TypeParam>(small, k, s, console); }),
+  support::QuietPoll poll;
+  EXPECT_EQ(support::Raised([&] { PrepareIn<TypeParam>(small, k, s, poll); }),
             common::ErrorNumber::SubscriptOutOfRange);
 }
 
@@ -199,9 +189,8 @@ TYPED_TEST(SystemPreparationTest, FractionalNodeCountVisitsWholeNodesOnly) {
     for (int b = 1; b <= 12; ++b) k.GlobalStiffness(a, b) = 1000.0 * a + b;
   }
   AugmentedSystem s;
-  RecordingConsole console;
-  PrepareIn<TypeParam>(model, k, s, console);
-  EXPECT_TRUE(console.messages.empty());
+  support::QuietPoll poll;
+  PrepareIn<TypeParam>(model, k, s, poll);
   ASSERT_EQ(s.Bound(), 16);
   EXPECT_EQ(s(16, 8), 3);
   for (int e = 13; e <= 15; ++e) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/channels.h"
+#include "analysis/console_poll.h"
 #include "analysis/dump/background_dump.h"
 #include "analysis/dump/dump_overlap.h"
 #include "analysis/dump/stiffness_dump.h"
@@ -59,15 +60,14 @@ void OpenOutputFiles(textio::TextFileTable& files) {
 // Assembly, dump, system preparation and solve with the stiffness dense: every
 // phase after the one before it, on the calling thread.
 Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
-                        textio::TextFileTable& files, console::ConsoleWindow& console,
-                        AugmentedSystem& s) {
+                        textio::TextFileTable& files, PhasePoll& poll, AugmentedSystem& s) {
   {
     DenseStructureStiffness k;
-    AssembleStructure(model, k, files, console);  // closes the two work files
-    if (options.stiffness_dump) DumpStiffness(k, UnknownCount(model), files, console);
-    PrepareSystem(model, k, s, console);
+    AssembleStructure(model, k, files, poll);  // closes the two work files
+    if (options.stiffness_dump) DumpStiffness(k, UnknownCount(model), files, poll);
+    PrepareSystem(model, k, s, poll);
   }  // GlobalStiffness is released once it has been copied into the system
-  return Solve(s, console, options.solver);
+  return Solve(s, poll, options.solver);
 }
 
 // The same phases with the stiffness by its pattern. The dump runs on its own
@@ -77,45 +77,47 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
 // its blocks out (see threads::WorkTeam); once the dump has ended they all take
 // part again.
 Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
-                   textio::TextFileTable& files, console::ConsoleWindow& console,
-                   RunningDump& running, AugmentedSystem& s) {
+                   textio::TextFileTable& files, PhasePoll& poll, RunningDump& running,
+                   AugmentedSystem& s) {
   StructureStiffness k;
-  AssembleStructure(model, k, files, console, options.solver.threads);
+  AssembleStructure(model, k, files, poll, options.solver.threads);
   if (!options.stiffness_dump) {
-    PrepareSystem(model, k, s, console, options.solver.threads);
-    return Solve(s, console, options.solver);
+    PrepareSystem(model, k, s, poll, options.solver.threads);
+    return Solve(s, poll, options.solver);
   }
   const float n = UnknownCount(model);
   const int thread_count = threads::ThreadCount(options.solver.threads);
   threads::CpuShare share;
   BackgroundDump dump(
-      running, [&](const DumpPoll& poll) { DumpStiffness(k, n, files, poll, thread_count); },
-      [&console] { console.CheckMessages(); }, &share, std::min(thread_count, kDumpMostThreads));
+      running, [&](const DumpPoll& stop) { DumpStiffness(k, n, files, stop, thread_count); },
+      [&poll] { poll.Step(); }, &share, std::min(thread_count, kDumpMostThreads));
   Ranks ranks;
-  const auto phases = [&](console::ConsoleWindow& front) {
-    PrepareSystem(model, k, s, front, options.solver.threads);
+  const auto phases = [&] {
+    PrepareSystem(model, k, s, poll, options.solver.threads);
     SolverOptions solver = options.solver;
     solver.cpu_share = &share;
-    ranks = Solve(s, front, solver);
+    ranks = Solve(s, poll, solver);
   };
   if (threads::AvailableCpus() >= options.overlap_from_cpus) {
-    RunBesideDump(dump, console, phases);
+    RunBesideDump(dump, poll, phases);
   } else {
-    WaitForDump(dump, console);
-    phases(console);
+    WaitForDump(dump, poll);
+    phases();
   }
   return ranks;
 }
 
-// The phases in order.
+// The phases in order. Only the reports reach the screen; the phases before
+// them look at the console through their poll.
 void Analyse(textio::TextFileTable& files, console::ConsoleWindow& console,
              const AnalysisOptions& options, RunningDump& running) {
   FrameModel model;
   ReadModel(files, model);
   AugmentedSystem s;
-  const Ranks ranks = options.dense ? FormAndSolveDense(model, options, files, console, s)
-                                    : FormAndSolve(model, options, files, console, running, s);
-  TestSolvability(ranks, console);
+  ConsolePoll poll(console);
+  const Ranks ranks = options.dense ? FormAndSolveDense(model, options, files, poll, s)
+                                    : FormAndSolve(model, options, files, poll, running, s);
+  TestSolvability(ranks);
   ReportDisplacements(s, files, console);
   const EquilibriumTally tally = ReportMemberForces(model, s, files, console);
   if (options.mechanism_note != nullptr) *options.mechanism_note = MechanismNote(model, tally);
@@ -151,6 +153,9 @@ PassOutcome RunPass(textio::TextFileTable& files, console::ConsoleWindow& consol
     OpenOutputFiles(files);
     console.SetColour(7);
     Analyse(files, console, options, running);
+    return PassOutcome::Ended;
+  } catch (const NoSolution&) {
+    console.ShowMessage(kErrorCaption, kNoSolution, MessageIcon::Exclamation);
     return PassOutcome::Ended;
   } catch (const common::NumberedError& error) {
     return Trap(error.Number(), files, console);
@@ -192,8 +197,7 @@ void RunMainProcedure(console::ConsoleWindow& console, const AnalysisOptions& op
     while (RunPass(files, console, options, running) == PassOutcome::BackToPrompt) {
     }
   } catch (const common::EndOfRun&) {
-    // The console was closed, or the solvability test ended the run after its
-    // own message.
+    // The console was closed.
   } catch (...) {
     // An error raised while a trapped error is being handled ends the run.
   }

@@ -43,11 +43,11 @@ void Exchange(CaseSystem& x, std::int32_t p, std::int32_t q) {
 // every j after e, with f = S(u, j) / S(u, e) rounded to double; a row with
 // f = 0 is left as it is. A case value is rounded without the overflow check:
 // its overflow is the case's own.
-void Eliminate(CaseSystem& x, std::int32_t u, std::int32_t e, console::ConsoleWindow& console) {
+void Eliminate(CaseSystem& x, std::int32_t u, std::int32_t e, PhasePoll& poll) {
   const double* const pivot_row = x.s.Slice(e);
   const long double pivot = static_cast<long double>(pivot_row[u]);
   for (std::int32_t j = e + 1; j <= x.size.last; ++j) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = x.s.Slice(j);
     const double f = common::StoreDouble(common::Divide(static_cast<long double>(row[u]), pivot));
     if (f == 0.0) continue;
@@ -75,7 +75,7 @@ bool Equals(std::int32_t counter, long double bound) {
 }
 
 // One sweep, as the single-case dense solver runs it.
-void Sweep(CaseSystem& x, bool second, console::ConsoleWindow& console) {
+void Sweep(CaseSystem& x, bool second, PhasePoll& poll) {
   std::int32_t u = 0;
   std::int32_t e = 0;
   for (;;) {
@@ -99,17 +99,17 @@ void Sweep(CaseSystem& x, bool second, console::ConsoleWindow& console) {
       if (Equals(u, x.size.n + 1.0L)) return;
       p = u;
     }
-    if (eliminate) Eliminate(x, u, e, console);
+    if (eliminate) Eliminate(x, u, e, poll);
     if (Equals(e, x.size.n) || Equals(u, x.size.n)) return;
   }
 }
 
 // Normalises every pivot equation k = n..1, right-hand sides included, and
 // moves its values up into the equations j = k - 1..1.
-void BackSubstitute(CaseSystem& x, console::ConsoleWindow& console) {
+void BackSubstitute(CaseSystem& x, PhasePoll& poll) {
   const std::int32_t rhs = x.size.rhs;
   for (std::int32_t k = x.size.last; k >= 1; --k) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = x.s.Slice(k);
     if (row[k] == 0.0) continue;
     const double g = common::StoreDouble(common::Divide(1.0L, static_cast<long double>(row[k])));
@@ -136,12 +136,12 @@ void BackSubstitute(CaseSystem& x, console::ConsoleWindow& console) {
 }
 
 // The rank count, with an augmented rank and an overflow flag per case.
-std::vector<CaseOutcome> CountRanks(CaseSystem& x, console::ConsoleWindow& console) {
+std::vector<CaseOutcome> CountRanks(CaseSystem& x, PhasePoll& poll) {
   const long double pivot_floor = 1.0L / 10000000.0L;
   std::vector<CaseOutcome> outcomes(static_cast<std::size_t>(x.cases));
   std::int32_t rank = 0;
   for (std::int32_t e = 1; e <= x.size.last; ++e) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = x.s.Slice(e);
     if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
     std::int32_t count = 0;
@@ -161,13 +161,13 @@ std::vector<CaseOutcome> CountRanks(CaseSystem& x, console::ConsoleWindow& conso
 
 }  // namespace
 
-std::vector<CaseOutcome> SolveDenseCases(AugmentedSystem& s, console::ConsoleWindow& console) {
+std::vector<CaseOutcome> SolveDenseCases(AugmentedSystem& s, PhasePoll& poll) {
   assert(s.Dense());
   CaseSystem x{s.DenseCells(), s, s.Size(), s.CaseCount()};
-  Sweep(x, false, console);
-  Sweep(x, true, console);
-  BackSubstitute(x, console);
-  return CountRanks(x, console);
+  Sweep(x, false, poll);
+  Sweep(x, true, poll);
+  BackSubstitute(x, poll);
+  return CountRanks(x, poll);
 }
 
 }  // namespace analysis

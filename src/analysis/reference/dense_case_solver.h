@@ -7,13 +7,13 @@
 
 #include <vector>
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/case_solver.h"
-#include "console/console_window.h"
 
 namespace analysis {
 
 // Reduces the dense system s and its case columns in place (see SolveCases).
-std::vector<CaseOutcome> SolveDenseCases(AugmentedSystem& s, console::ConsoleWindow& console);
+std::vector<CaseOutcome> SolveDenseCases(AugmentedSystem& s, PhasePoll& poll);
 
 }  // namespace analysis

@@ -28,12 +28,11 @@ void Exchange(Cells& s, std::int32_t p, std::int32_t q, const SystemSize& size) 
 // f = S(u, j) / S(u, e) rounded to double. S(u, j) itself is formed by the same
 // formula and keeps its residue. A row with f = 0 is left as it is: subtracting
 // 0 x S(i, e) could change only the sign of a zero.
-void Eliminate(Cells& s, std::int32_t u, std::int32_t e, const SystemSize& size,
-               console::ConsoleWindow& console) {
+void Eliminate(Cells& s, std::int32_t u, std::int32_t e, const SystemSize& size, PhasePoll& poll) {
   const double* const pivot_row = s.Slice(e);
   const long double pivot = static_cast<long double>(pivot_row[u]);
   for (std::int32_t j = e + 1; j <= size.last; ++j) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = s.Slice(j);
     const double f = common::StoreDouble(common::Divide(static_cast<long double>(row[u]), pivot));
     if (f == 0.0) continue;
@@ -61,7 +60,7 @@ bool Equals(std::int32_t counter, long double bound) {
 // without any equation to pivot on moves the unknown cursor alone. The first
 // sweep eliminates after every pivot, the second (`second`) eliminates only at
 // pivots found on the diagonal and merely exchanges elsewhere.
-void Sweep(Cells& s, bool second, const SystemSize& size, console::ConsoleWindow& console) {
+void Sweep(Cells& s, bool second, const SystemSize& size, PhasePoll& poll) {
   std::int32_t u = 0;
   std::int32_t e = 0;
   for (;;) {
@@ -100,7 +99,7 @@ void Sweep(Cells& s, bool second, const SystemSize& size, console::ConsoleWindow
       if (Equals(u, size.n + 1.0L)) return;
       p = u;
     }
-    if (eliminate) Eliminate(s, u, e, size, console);
+    if (eliminate) Eliminate(s, u, e, size, poll);
     if (Equals(e, size.n) || Equals(u, size.n)) return;  // the last equation or unknown
   }
 }
@@ -108,9 +107,9 @@ void Sweep(Cells& s, bool second, const SystemSize& size, console::ConsoleWindow
 // Normalises every pivot equation k = n..1 (g = 1 / S(k, k) rounded; S(i, k) x g
 // for i = k..n + 1) and moves its value up: S(n + 1, j) -= S(k, j) x S(n + 1, k),
 // S(k, j) = 0 for j = k - 1..1. An equation with S(k, k) = 0 is skipped.
-void BackSubstitute(Cells& s, const SystemSize& size, console::ConsoleWindow& console) {
+void BackSubstitute(Cells& s, const SystemSize& size, PhasePoll& poll) {
   for (std::int32_t k = size.last; k >= 1; --k) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = s.Slice(k);
     if (row[k] == 0.0) continue;
     const double g = common::StoreDouble(common::Divide(1.0L, static_cast<long double>(row[k])));
@@ -130,11 +129,11 @@ void BackSubstitute(Cells& s, const SystemSize& size, console::ConsoleWindow& co
 // A diagonal below 1 / 10^7 becomes 0 (and stays so). An equation with a non-zero
 // coefficient counts for both ranks; one with none but a non-zero right-hand side
 // counts for the augmented rank only.
-Ranks CountRanks(Cells& s, const SystemSize& size, console::ConsoleWindow& console) {
+Ranks CountRanks(Cells& s, const SystemSize& size, PhasePoll& poll) {
   const long double pivot_floor = 1.0L / 10000000.0L;
   Ranks ranks;
   for (std::int32_t e = 1; e <= size.last; ++e) {
-    console.CheckMessages();
+    poll.Step();
     double* const row = s.Slice(e);
     if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
     std::int32_t count = 0;
@@ -153,14 +152,14 @@ Ranks CountRanks(Cells& s, const SystemSize& size, console::ConsoleWindow& conso
 
 }  // namespace
 
-Ranks SolveDense(AugmentedSystem& system, console::ConsoleWindow& console) {
+Ranks SolveDense(AugmentedSystem& system, PhasePoll& poll) {
   assert(system.Dense());
   Cells& s = system.DenseCells();
   const SystemSize& size = system.Size();
-  Sweep(s, false, size, console);
-  Sweep(s, true, size, console);
-  BackSubstitute(s, size, console);
-  return CountRanks(s, size, console);
+  Sweep(s, false, size, poll);
+  Sweep(s, true, size, poll);
+  BackSubstitute(s, size, poll);
+  return CountRanks(s, size, poll);
 }
 
 }  // namespace analysis

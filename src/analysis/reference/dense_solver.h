@@ -5,13 +5,13 @@
 // every unknown up to the right-hand side. It serves the systems of fractional
 // size and is the reference that the profile solver is tested against.
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"
-#include "console/console_window.h"
 
 namespace analysis {
 
 // Reduces the dense system s in place (see Solve) and returns the two ranks.
-Ranks SolveDense(AugmentedSystem& s, console::ConsoleWindow& console);
+Ranks SolveDense(AugmentedSystem& s, PhasePoll& poll);
 
 }  // namespace analysis

@@ -100,13 +100,13 @@ void AssembleMember(const FrameModel& model, float member, FormedMember& m, Stif
 // The member loop on the calling thread alone.
 template <class Stiffness>
 void AssembleMembersInTurn(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                           console::ConsoleWindow& console) {
+                           PhasePoll& poll) {
   FormedMember formed;
   // The member loop runs like the reader's record loops: the first pass always.
   ForEachRecord(model.member_count, [&](float member) {
     formed.stage = FormedMember::Stage::None;
     AssembleMember(model, member, formed, k, files);
-    console.CheckMessages();
+    poll.Step();
   });
 }
 
@@ -118,34 +118,33 @@ constexpr std::size_t kFormedRun = 256;
 // threads, the places of their additions found too, then written and added in
 // order on the calling thread.
 void AssembleMembersFormedAhead(const FrameModel& model, SparseStiffness& k,
-                                textio::TextFileTable& files, console::ConsoleWindow& console,
-                                int thread_count) {
+                                textio::TextFileTable& files, PhasePoll& poll, int thread_count) {
   threads::WorkTeam team(thread_count - 1);
   RecordCursor cursor(model.member_count);
   std::vector<float> members;
   std::vector<FormedMember> formed(kFormedRun);
-  const std::function<void()> poll = [&console] { console.CheckMessages(); };
+  const std::function<void()> step = [&poll] { poll.Step(); };
   const std::function<void(FormedMember&)> locate = [&k](FormedMember& m) {
     LocateAdditions(k, m);
   };
   while (cursor.Next(kFormedRun, members)) {
-    FormMembersAhead(model, members, formed, team, poll, locate);
+    FormMembersAhead(model, members, formed, team, step, locate);
     for (std::size_t j = 0; j < members.size(); ++j) {
       AssembleMember(model, members[j], formed[j], k, files);
-      console.CheckMessages();
+      poll.Step();
     }
   }
 }
 
 template <class Stiffness>
 void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                     console::ConsoleWindow& console, int thread_count) {
+                     PhasePoll& poll, int thread_count) {
   bool ahead = false;
   if constexpr (std::is_same_v<Stiffness, SparseStiffness>) {
     ahead = thread_count > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
-    if (ahead) AssembleMembersFormedAhead(model, k, files, console, thread_count);
+    if (ahead) AssembleMembersFormedAhead(model, k, files, poll, thread_count);
   }
-  if (!ahead) AssembleMembersInTurn(model, k, files, console);
+  if (!ahead) AssembleMembersInTurn(model, k, files, poll);
   files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 
@@ -168,7 +167,7 @@ bool DofAt(float node, int k, std::int32_t& dof) {
 
 // The cells every member will add to: the twelve DofIndex values of its end
 // nodes, each with each. A member whose nodes cannot be read adds nothing here;
-// the member loop raises at it. The console is first looked at after the first
+// the member loop raises at it. The poll is first looked at after the first
 // member, as in the dense form, so that a close ends the run at the same point.
 void GatherPattern(const FrameModel& model, SparseStiffness& k) {
   ForEachRecord(model.member_count, [&](float member) {
@@ -192,16 +191,16 @@ void GatherPattern(const FrameModel& model, SparseStiffness& k) {
 }  // namespace
 
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console, int thread_setting) {
+                       PhasePoll& poll, int thread_setting) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
-  AssembleMembers(model, k.GlobalStiffness, files, console, threads::ThreadCount(thread_setting));
+  AssembleMembers(model, k.GlobalStiffness, files, poll, threads::ThreadCount(thread_setting));
 }
 
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
-                       textio::TextFileTable& files, console::ConsoleWindow& console) {
+                       textio::TextFileTable& files, PhasePoll& poll) {
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
-  AssembleMembers(model, k.GlobalStiffness, files, console, 1);
+  AssembleMembers(model, k.GlobalStiffness, files, poll, 1);
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
@@ -214,13 +213,13 @@ void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& 
 }
 
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console, int thread_setting) {
+                   PhasePoll& poll, int thread_setting) {
   DumpStiffness(
-      k, n, files, [&console] { console.CheckMessages(); }, thread_setting);
+      k, n, files, [&poll] { poll.Step(); }, thread_setting);
 }
 
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console) {
+                   PhasePoll& poll) {
   const textio::NumberPattern pattern(kStiffnessField);
   const std::int32_t last = SizeOf(n).last;
   assert(last <= k.GlobalStiffness.Bound());
@@ -233,7 +232,7 @@ void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTa
       pattern.Append(row[b], line, line.size());
     }
     files.WriteText(kStiffnessDumpChannel, line, true);
-    console.CheckMessages();
+    poll.Step();
   }
 }
 

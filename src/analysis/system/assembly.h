@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "analysis/model/frame_model.h"
+#include "analysis/phase_poll.h"
 #include "analysis/system/sparse_stiffness.h"
-#include "console/console_window.h"
 #include "textio/text_file.h"
 
 namespace analysis {
@@ -53,9 +53,9 @@ struct DenseStructureStiffness {
 // that many threads ahead of the loop, which still writes, adds and raises in
 // member order; the dense form does everything in turn on the calling thread.
 void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::TextFileTable& files,
-                       console::ConsoleWindow& console, int threads = 0);
+                       PhasePoll& poll, int threads = 0);
 void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
-                       textio::TextFileTable& files, console::ConsoleWindow& console);
+                       textio::TextFileTable& files, PhasePoll& poll);
 
 // Writes line a = 1..n of "fem.txt" (channel 2): GlobalStiffness(a, 1..n) under the
 // pattern kStiffnessField with "," between. From the sparse form the rows go to
@@ -66,8 +66,8 @@ void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
                    const std::function<void()>& poll, int threads = 0);
 void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console, int threads = 0);
+                   PhasePoll& poll, int threads = 0);
 void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
-                   console::ConsoleWindow& console);
+                   PhasePoll& poll);
 
 }  // namespace analysis

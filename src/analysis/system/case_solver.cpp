@@ -14,12 +14,12 @@ namespace {
 // has already cleared the small diagonals, so an equation with no non-zero
 // coefficient left is one whose right-hand side only some cases load.
 std::vector<CaseOutcome> CountCaseRanks(const AugmentedSystem& s, const Ranks& ranks,
-                                        console::ConsoleWindow& console) {
+                                        PhasePoll& poll) {
   const std::int32_t n = s.Size().last;
   std::vector<CaseOutcome> outcomes(static_cast<std::size_t>(s.CaseCount()));
   for (CaseOutcome& outcome : outcomes) outcome.ranks = {ranks.rank, ranks.rank};
   for (std::int32_t e = 1; e <= n; ++e) {
-    console.CheckMessages();
+    poll.Step();
     const ProfileRow& row = s.Row(e);
     bool empty = true;
     for (std::int32_t u = std::max(row.first, 1); u <= std::min(row.last, n) && empty; ++u) {
@@ -36,11 +36,11 @@ std::vector<CaseOutcome> CountCaseRanks(const AugmentedSystem& s, const Ranks& r
 
 }  // namespace
 
-std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, console::ConsoleWindow& console,
+std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, PhasePoll& poll,
                                     const SolverOptions& options) {
-  if (s.Dense()) return SolveDenseCases(s, console);
-  const Ranks ranks = SolveProfile(s, console, options);
-  return CountCaseRanks(s, ranks, console);
+  if (s.Dense()) return SolveDenseCases(s, poll);
+  const Ranks ranks = SolveProfile(s, poll, options);
+  return CountCaseRanks(s, ranks, poll);
 }
 
 }  // namespace analysis

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"
-#include "console/console_window.h"
 
 namespace analysis {
 
@@ -32,7 +32,7 @@ struct CaseOutcome {
 // does, and returns one outcome per case. What the coefficients raise (a zero
 // pivot: 11 or 5; an overflow of a coefficient or of S(n + 1, e): 6) is raised
 // for all cases. After it, CaseValue(c, e) is case c's solution for unknown e.
-std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, console::ConsoleWindow& console,
+std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, PhasePoll& poll,
                                     const SolverOptions& options = {});
 
 }  // namespace analysis

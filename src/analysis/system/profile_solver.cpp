@@ -33,8 +33,8 @@ std::vector<std::int32_t> ReachOfUnknowns(const AugmentedSystem& s) {
 
 class ProfileSweeps {
  public:
-  ProfileSweeps(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options)
-      : s_(s), n_(s.Size().last), updates_(s, console, options) {}
+  ProfileSweeps(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options)
+      : s_(s), n_(s.Size().last), updates_(s, poll, options) {}
 
   // One sweep. Both cursors advance together; an unknown without any equation
   // to pivot on moves the unknown cursor alone. The first sweep eliminates after
@@ -136,11 +136,11 @@ std::vector<std::int32_t> FirstReachingEquation(const AugmentedSystem& s) {
 // for i = k..n + 1) and moves its value up: S(n + 1, j) -= S(k, j) x S(n + 1, k),
 // S(k, j) = 0 for the equations j < k whose profile holds k. An equation with
 // S(k, k) = 0 is skipped.
-void BackSubstitute(AugmentedSystem& s, console::ConsoleWindow& console) {
+void BackSubstitute(AugmentedSystem& s, PhasePoll& poll) {
   const std::int32_t n = s.Size().last;
   const std::vector<std::int32_t> from = FirstReachingEquation(s);
   for (std::int32_t k = n; k >= 1; --k) {
-    console.CheckMessages();
+    poll.Step();
     ProfileRow& row = s.Row(k);
     const double diagonal = row.At(k);
     if (diagonal == 0.0) continue;
@@ -174,12 +174,12 @@ void BackSubstitute(AugmentedSystem& s, console::ConsoleWindow& console) {
 // A diagonal below 1 / 10^7 becomes 0 (and stays so). An equation with a non-zero
 // coefficient counts for both ranks; one with none but a non-zero right-hand side
 // counts for the augmented rank only.
-Ranks CountRanks(AugmentedSystem& s, console::ConsoleWindow& console) {
+Ranks CountRanks(AugmentedSystem& s, PhasePoll& poll) {
   const long double pivot_floor = 1.0L / 10000000.0L;
   const std::int32_t n = s.Size().last;
   Ranks ranks;
   for (std::int32_t e = 1; e <= n; ++e) {
-    console.CheckMessages();
+    poll.Step();
     ProfileRow& row = s.Row(e);
     if (e >= row.first && e <= row.last &&
         std::fabs(static_cast<long double>(row.Cell(e))) < pivot_floor) {
@@ -201,16 +201,15 @@ Ranks CountRanks(AugmentedSystem& s, console::ConsoleWindow& console) {
 
 }  // namespace
 
-Ranks SolveProfile(AugmentedSystem& s, console::ConsoleWindow& console,
-                   const SolverOptions& options) {
+Ranks SolveProfile(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options) {
   assert(!s.Dense() && s.Size().rhs == s.Size().last + 1);
   {
-    ProfileSweeps sweeps(s, console, options);
+    ProfileSweeps sweeps(s, poll, options);
     sweeps.Sweep(false);
     sweeps.Sweep(true);
   }
-  BackSubstitute(s, console);
-  return CountRanks(s, console);
+  BackSubstitute(s, poll);
+  return CountRanks(s, poll);
 }
 
 }  // namespace analysis

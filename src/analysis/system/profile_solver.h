@@ -7,14 +7,13 @@
 // equation's last coefficient subtracts f x 0, and an equation whose profile
 // does not hold an unknown has a zero coefficient for it.
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"
-#include "console/console_window.h"
 
 namespace analysis {
 
 // Reduces the profile system s in place (see Solve) and returns the two ranks.
-Ranks SolveProfile(AugmentedSystem& s, console::ConsoleWindow& console,
-                   const SolverOptions& options);
+Ranks SolveProfile(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options);
 
 }  // namespace analysis

@@ -123,9 +123,8 @@ int UsefulThreads(const AugmentedSystem& s, std::int64_t per_thread) {
 
 }  // namespace
 
-ProfileUpdates::ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console,
-                               const SolverOptions& options)
-    : s_(s), console_(console), n_(s.Size().last), updates_per_thread_(options.updates_per_thread) {
+ProfileUpdates::ProfileUpdates(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options)
+    : s_(s), poll_(poll), n_(s.Size().last), updates_per_thread_(options.updates_per_thread) {
   if (n_ < options.threaded_from) return;
   const int thread_count =
       std::min(threads::ThreadCount(options.threads), UsefulThreads(s, updates_per_thread_));
@@ -138,7 +137,7 @@ ProfileUpdates::~ProfileUpdates() = default;
 
 void ProfileUpdates::Eliminate(std::int32_t u, std::int32_t e,
                                const std::vector<std::int32_t>& reach) {
-  console_.CheckMessages();
+  poll_.Step();
   const ProfileRow& pivot_row = s_.Row(e);
   const double pivot = pivot_row.At(u);
   if (pivot == 0.0) {
@@ -161,7 +160,7 @@ ProfileUpdates::Panel ProfileUpdates::RunPanel(std::int32_t e,
   std::int32_t pivots = 0;
   for (std::int32_t p = e; p <= block_last; ++p) {
     if (p > e && s_.Row(p).At(p) == 0.0) break;
-    console_.CheckMessages();
+    poll_.Step();
     const ProfileRow& pivot_row = s_.Row(p);
     const long double pivot = static_cast<long double>(pivot_row.At(p));
     const std::int32_t end = std::min(block_last, reach[static_cast<std::size_t>(p)]);
@@ -223,12 +222,11 @@ std::int32_t ProfileUpdates::EliminateDiagonalRun(std::int32_t e,
     // The calling thread's looks come a chunk of rows or a short wait apart, too
     // seldom for CheckMessages' count of calls: each looks at the clock.
     finite = team_->Run(
-        block_last + 1, end, apply, [this] { console_.CheckMessagesNow(); },
-        ahead ? &lead : nullptr);
+        block_last + 1, end, apply, [this] { poll_.Now(); }, ahead ? &lead : nullptr);
   } else {
     for (std::int32_t j = block_last + 1; j <= end && finite; ++j) {
       finite = apply(j);
-      console_.CheckMessages();
+      poll_.Step();
     }
   }
   if (!finite) common::Raise(common::ErrorNumber::Overflow);

@@ -13,16 +13,16 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"
-#include "console/console_window.h"
 #include "threads/work_team.h"
 
 namespace analysis {
 
 class ProfileUpdates {
  public:
-  ProfileUpdates(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options);
+  ProfileUpdates(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options);
   ~ProfileUpdates();
 
   // Eliminates unknown u with the pivot equation at position e from the
@@ -49,7 +49,7 @@ class ProfileUpdates {
   Panel RunPanel(std::int32_t e, const std::vector<std::int32_t>& reach);
 
   AugmentedSystem& s_;
-  console::ConsoleWindow& console_;
+  PhasePoll& poll_;
   std::int32_t n_;
   std::int64_t updates_per_thread_;
   std::unique_ptr<threads::WorkTeam> team_;

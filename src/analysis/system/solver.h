@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "analysis/phase_poll.h"
 #include "analysis/system/augmented_system.h"
-#include "console/console_window.h"
 #include "threads/cpu_share.h"
 
 namespace analysis {
@@ -44,12 +44,16 @@ struct SolverOptions {
 // augmented rank. A zero pivot met by the elimination raises 11 (5 for 0 / 0);
 // an overflow raises 6. The profile form and the dense form give the same bits,
 // apart from the signs of zeros.
-Ranks Solve(AugmentedSystem& s, console::ConsoleWindow& console, const SolverOptions& options = {});
+Ranks Solve(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options = {});
 
-// Returns when the rank equals the augmented rank; otherwise FailSolvability.
-void TestSolvability(const Ranks& ranks, console::ConsoleWindow& console);
+// The ending of a run whose system has no solution: raised by a phase and
+// shown by the main procedure's trap ("エラー" / "解が存在しません" with the
+// exclamation icon), which then ends the run.
+struct NoSolution {};
 
-// Shows "エラー" / "解が存在しません" with the exclamation icon, then ends the run.
-[[noreturn]] void FailSolvability(console::ConsoleWindow& console);
+// Returns when the rank equals the augmented rank; otherwise RaiseNoSolution.
+void TestSolvability(const Ranks& ranks);
+
+[[noreturn]] void RaiseNoSolution();
 
 }  // namespace analysis

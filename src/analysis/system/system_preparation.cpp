@@ -30,7 +30,7 @@ void Restrain(std::int32_t d, const SystemSize& size, GlobalStiffnessTable& k,
 }
 
 void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, GlobalStiffnessTable& k,
-                          common::Table<double>& load, console::ConsoleWindow& console) {
+                          common::Table<double>& load, PhasePoll& poll) {
   ForEachRecord(model.node_count, [&](float v) {
     for (int c = 1; c <= 6; ++c) {
       load(DofIndex(v, c)) =
@@ -41,7 +41,7 @@ void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, Globa
         Restrain(DofIndex(v, c), size, k, load);
       }
     }
-    console.CheckMessages();
+    poll.Step();
   });
 }
 
@@ -49,8 +49,7 @@ void FillLoadsAndSupports(const FrameModel& model, const SystemSize& size, Globa
 // square tiles: GlobalStiffness is contiguous along its second subscript, S along
 // its first, and tiles keep both sides in cache.
 void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& load,
-                    const SystemSize& size, common::Table2D<double>& s,
-                    console::ConsoleWindow& console) {
+                    const SystemSize& size, common::Table2D<double>& s, PhasePoll& poll) {
   constexpr std::int32_t kTile = 64;
   const std::int32_t last = size.last;
   for (std::int32_t e0 = 1; e0 <= last; e0 += kTile) {
@@ -61,7 +60,7 @@ void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& 
         const double* row = k.Row(u);
         for (std::int32_t e = e0; e <= e1; ++e) s.Slice(e)[u] = row[e];
       }
-      console.CheckMessages();
+      poll.Step();
     }
   }
   for (std::int32_t e = 1; e <= last; ++e) s(size.rhs, e) = load(e);
@@ -71,8 +70,7 @@ void CopyIntoSystem(const GlobalStiffnessTable& k, const common::Table<double>& 
 // side is not zero, a load acts where nothing resists it, and the system has no
 // solution: the run ends at the first such equation, before the solver runs
 // (without this the unit diagonal would report the load value as a displacement).
-void FillEmptyEquations(const SystemSize& size, common::Table2D<double>& s,
-                        console::ConsoleWindow& console) {
+void FillEmptyEquations(const SystemSize& size, common::Table2D<double>& s, PhasePoll& poll) {
   for (std::int32_t e = 1; e <= size.last; ++e) {
     const double* equation = s.Slice(e);
     std::int32_t zeros = 0;
@@ -80,10 +78,10 @@ void FillEmptyEquations(const SystemSize& size, common::Table2D<double>& s,
       if (equation[u] == 0) ++zeros;
     }
     if (static_cast<ld>(zeros) == size.n) {
-      if (s(size.rhs, e) != 0) FailSolvability(console);
+      if (s(size.rhs, e) != 0) RaiseNoSolution();
       s(e, e) = 1;
     }
-    console.CheckMessages();
+    poll.Step();
   }
 }
 
@@ -94,7 +92,7 @@ void FillEmptyEquations(const SystemSize& size, common::Table2D<double>& s,
 // dense form's: a degree of freedom outside 0..B raises 9.
 void FillLoadsAndRestraints(const FrameModel& model, std::int32_t bound,
                             common::Table<double>& load, std::vector<char>& restrained,
-                            console::ConsoleWindow& console) {
+                            PhasePoll& poll) {
   ForEachRecord(model.node_count, [&](float v) {
     for (int c = 1; c <= 6; ++c) {
       load(DofIndex(v, c)) =
@@ -107,7 +105,7 @@ void FillLoadsAndRestraints(const FrameModel& model, std::int32_t bound,
       restrained[static_cast<std::size_t>(d)] = 1;
       load(d) = 0;
     }
-    console.CheckMessages();
+    poll.Step();
   });
 }
 
@@ -121,7 +119,7 @@ struct Equations {
 };
 
 Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restrained,
-                    std::int32_t last, console::ConsoleWindow& console) {
+                    std::int32_t last, PhasePoll& poll) {
   const auto free = [&](std::int32_t d) { return restrained[static_cast<std::size_t>(d)] == 0; };
   const auto kept = [&](std::int64_t at, std::int32_t u) {
     const std::int32_t e = k.column()[at];
@@ -130,7 +128,7 @@ Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restraine
   Equations q;
   q.start.assign(static_cast<std::size_t>(last) + 2, 0);
   for (std::int32_t u = 1; u <= last; ++u) {
-    console.CheckMessages();
+    poll.Step();
     for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
       if (kept(at, u)) ++q.start[static_cast<std::size_t>(k.column()[at]) + 1];
     }
@@ -148,7 +146,7 @@ Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restraine
     q.value[at] = v;
   };
   for (std::int32_t u = 1; u <= last; ++u) {
-    console.CheckMessages();
+    poll.Step();
     if (!free(u)) put(u, u, 1.0);
     for (std::int64_t at = k.start()[u]; at < k.start()[u + 1]; ++at) {
       if (kept(at, u)) put(k.column()[at], u, k.value()[at]);
@@ -162,16 +160,16 @@ Equations ColumnsOf(const SparseStiffness& k, const std::vector<char>& restraine
 // dense form). The test is the dense one, "n coefficients are zero", so that a
 // fractional n gives no unit diagonal here either.
 std::vector<char> EmptyEquations(const SystemSize& size, const common::Table<double>& load,
-                                 const Equations& q, console::ConsoleWindow& console) {
+                                 const Equations& q, PhasePoll& poll) {
   std::vector<char> empty(static_cast<std::size_t>(size.last) + 1, 0);
   for (std::int32_t e = 1; e <= size.last; ++e) {
     const auto at = static_cast<std::size_t>(e);
     const std::int64_t count = q.start[at + 1] - q.start[at];
     if (static_cast<ld>(size.last - count) == size.n) {
-      if (load(e) != 0) FailSolvability(console);
+      if (load(e) != 0) RaiseNoSolution();
       empty[at] = 1;
     }
-    console.CheckMessages();
+    poll.Step();
   }
   return empty;
 }
@@ -182,10 +180,10 @@ std::vector<char> EmptyEquations(const SystemSize& size, const common::Table<dou
 // widens j to e's own last unknown; equation j is reached by the pivots
 // first(j)..j - 1 that lie within its extent at their turn.
 std::vector<RowExtent> EnvelopeOf(const Equations& q, const std::vector<char>& empty,
-                                  std::int32_t last, console::ConsoleWindow& console) {
+                                  std::int32_t last, PhasePoll& poll) {
   std::vector<RowExtent> extents(static_cast<std::size_t>(last) + 2);
   for (std::int32_t e = 1; e <= last; ++e) {
-    console.CheckMessages();
+    poll.Step();
     const auto at = static_cast<std::size_t>(e);
     RowExtent& x = extents[at];
     if (empty[at]) {
@@ -207,11 +205,10 @@ std::vector<RowExtent> EnvelopeOf(const Equations& q, const std::vector<char>& e
 // S(u, e) for the coefficients of q, S(e, e) = 1 for the empty equations and
 // S(n + 1, e) = LoadVector(e).
 void WriteSystem(const Equations& q, const std::vector<char>& empty,
-                 const common::Table<double>& load, AugmentedSystem& s,
-                 console::ConsoleWindow& console) {
+                 const common::Table<double>& load, AugmentedSystem& s, PhasePoll& poll) {
   const SystemSize& size = s.Size();
   for (std::int32_t e = 1; e <= size.last; ++e) {
-    console.CheckMessages();
+    poll.Step();
     const auto at = static_cast<std::size_t>(e);
     if (empty[at]) s.Set(e, e, 1.0);
     if (!s.Dense() && !empty[at] && q.start[at + 1] > q.start[at]) {
@@ -228,24 +225,23 @@ void WriteSystem(const Equations& q, const std::vector<char>& empty,
 }  // namespace
 
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console, int thread_setting) {
+                   PhasePoll& poll, int thread_setting) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
   load.Create(static_cast<ld>(n));
   AugmentedSystem::CheckSize(n);
   std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
-  FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
-  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
-  const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
-                  threads::ThreadCount(thread_setting));
-  WriteSystem(q, empty, load, s, console);
+  FillLoadsAndRestraints(model, load.Bound(), load, restrained, poll);
+  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, poll);
+  const std::vector<char> empty = EmptyEquations(size, load, q, poll);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, poll), threads::ThreadCount(thread_setting));
+  WriteSystem(q, empty, load, s, poll);
 }
 
 std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
                                     const std::vector<std::vector<double>>& loads,
-                                    AugmentedSystem& s, console::ConsoleWindow& console,
+                                    AugmentedSystem& s, PhasePoll& poll,
                                     int thread_setting) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
@@ -253,13 +249,13 @@ std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStif
   load.Create(static_cast<ld>(n));
   AugmentedSystem::CheckSize(n);
   std::vector<char> restrained(static_cast<std::size_t>(load.Bound()) + 1, 0);
-  FillLoadsAndRestraints(model, load.Bound(), load, restrained, console);
+  FillLoadsAndRestraints(model, load.Bound(), load, restrained, poll);
   for (std::int32_t d = 0; d <= load.Bound(); ++d) load(d) = 0;
-  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, console);
-  const std::vector<char> empty = EmptyEquations(size, load, q, console);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, console),
+  const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, poll);
+  const std::vector<char> empty = EmptyEquations(size, load, q, poll);
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, poll),
                   threads::ThreadCount(thread_setting));
-  WriteSystem(q, empty, load, s, console);
+  WriteSystem(q, empty, load, s, poll);
   s.AddCaseColumns(static_cast<std::int32_t>(loads.size()));
   std::vector<char> unresisted(loads.size(), 0);
   for (std::size_t c = 0; c < loads.size(); ++c) {
@@ -280,15 +276,15 @@ std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStif
 }
 
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console) {
+                   PhasePoll& poll) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector
   load.Create(static_cast<ld>(n));
   s.CreateDense(n);
-  FillLoadsAndSupports(model, size, k.GlobalStiffness, load, console);
-  CopyIntoSystem(k.GlobalStiffness, load, size, s.DenseCells(), console);
-  FillEmptyEquations(size, s.DenseCells(), console);
+  FillLoadsAndSupports(model, size, k.GlobalStiffness, load, poll);
+  CopyIntoSystem(k.GlobalStiffness, load, size, s.DenseCells(), poll);
+  FillEmptyEquations(size, s.DenseCells(), poll);
 }
 
 }  // namespace analysis

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "analysis/model/frame_model.h"
+#include "analysis/phase_poll.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/augmented_system.h"
-#include "console/console_window.h"
 
 namespace analysis {
 
@@ -23,7 +23,7 @@ namespace analysis {
 // the elimination will add to it; `threads` (0: one per CPU the process may run
 // on) bring the storage's pages in.
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console, int threads = 0);
+                   PhasePoll& poll, int threads = 0);
 // The system of the first form for load cases: S(n + 1, e) zero and one case
 // column (AugmentedSystem::AddCaseColumns) per load vector, loads[c][d] for
 // d = 1..n (as LoadVector holds a model's loads). A restrained direction's load
@@ -32,11 +32,11 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
 // the returned flag of that case is set.
 std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
                                     const std::vector<std::vector<double>>& loads,
-                                    AugmentedSystem& s, console::ConsoleWindow& console,
+                                    AugmentedSystem& s, PhasePoll& poll,
                                     int threads = 0);
 // From the dense stiffness, the supports are imposed on k.GlobalStiffness in
 // place and s takes the dense form.
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
-                   console::ConsoleWindow& console);
+                   PhasePoll& poll);
 
 }  // namespace analysis
