@@ -27,6 +27,7 @@
 #include "spframe_tool/study_solve.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
+#include "support/phase_polls.h"
 #include "support/scratch_directory.h"
 #include "support/tool_runs.h"
 #include "textio/text_file.h"
@@ -109,10 +110,11 @@ PhaseRun RunPhases(const std::string& model_text) {
   analysis::FrameModel model;
   analysis::ReadModel(files, model);
   analysis::StructureStiffness k;
-  analysis::AssembleStructure(model, k, files, console);
+  support::QuietPoll poll;
+  analysis::AssembleStructure(model, k, files, poll);
   analysis::AugmentedSystem s;
-  analysis::PrepareSystem(model, k, s, console);
-  analysis::TestSolvability(analysis::Solve(s, console), console);
+  analysis::PrepareSystem(model, k, s, poll);
+  analysis::TestSolvability(analysis::Solve(s, poll));
   analysis::ReportDisplacements(s, files, console);
   PhaseRun run;
   const int nodes = static_cast<int>(model.node_count);

@@ -1,25 +1,19 @@
 #include "spframe_tool/run_outcome.h"
 
-#include <string_view>
-
+#include "analysis/phase_poll.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
-#include "console/console_window.h"
 #include "spframe_tool/member_axes.h"
 
 namespace tool {
 namespace {
 
-// The console of a run that nobody watches: the solver's messages go nowhere.
-class SilentConsole : public console::ConsoleWindow {
+// The poll of a run that nobody watches: nothing ever stops it.
+class SilentPoll : public analysis::PhasePoll {
  public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { return {}; }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
+  void Step() override {}
+  void Now() override {}
 };
 
 // GlobalStiffness as the run adds it up: the pattern of every member's end
@@ -56,15 +50,15 @@ void AddUpStiffness(const analysis::FrameModel& model, analysis::SparseStiffness
 
 RunOutcome SolveAsTheRun(const analysis::FrameModel& model) {
   RunOutcome outcome;
-  SilentConsole console;
+  SilentPoll poll;
   try {
     analysis::AugmentedSystem s;
     {
       analysis::StructureStiffness k;
       AddUpStiffness(model, k.GlobalStiffness);
-      analysis::PrepareSystem(model, k, s, console);
+      analysis::PrepareSystem(model, k, s, poll);
     }
-    const analysis::Ranks ranks = analysis::Solve(s, console);
+    const analysis::Ranks ranks = analysis::Solve(s, poll);
     if (ranks.rank != ranks.augmented_rank) {
       outcome.ending = RunEnding::NoSolution;
       return outcome;
@@ -76,7 +70,7 @@ RunOutcome SolveAsTheRun(const analysis::FrameModel& model) {
       outcome.reported[static_cast<std::size_t>(d - 1)] = s(d, d) != 0;
       outcome.value[static_cast<std::size_t>(d - 1)] = s.Solution(d);
     }
-  } catch (const common::EndOfRun&) {
+  } catch (const analysis::NoSolution&) {
     // The preparation's own solvability test: an empty equation with a load.
     outcome.ending = RunEnding::NoSolution;
   } catch (const common::NumberedError& e) {

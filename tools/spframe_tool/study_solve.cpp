@@ -9,6 +9,7 @@
 
 #include "analysis/channels.h"
 #include "analysis/members/member_stiffness.h"
+#include "analysis/phase_poll.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
 #include "analysis/system/assembly.h"
@@ -16,7 +17,6 @@
 #include "analysis/system/system_preparation.h"
 #include "analysis/texts.h"
 #include "common/error_number.h"
-#include "console/console_window.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/run_failure.h"
 #include "spframe_tool/tool_error.h"
@@ -29,15 +29,11 @@ using ld = long double;
 
 std::int32_t Count(float count) { return static_cast<std::int32_t>(std::floor(count)); }
 
-// The analysis asks its console for messages between steps; the study has none.
-class SilentConsole : public console::ConsoleWindow {
+// The analysis looks at its poll between steps; nothing stops a study.
+class SilentPoll : public analysis::PhasePoll {
  public:
-  void Locate(int, int) override {}
-  void SetColour(int) override {}
-  void WriteText(std::string_view, bool) override {}
-  std::string ReadLine() override { common::EndRun(); }
-  void ShowMessage(std::string_view, std::string_view, console::MessageIcon) override {}
-  void CloseConsole() override {}
+  void Step() override {}
+  void Now() override {}
 };
 
 const char* kCannotSolve = "解けません (cannot solve)";
@@ -78,12 +74,12 @@ class ScratchFolder {
 std::vector<analysis::MemberReadBack> Assemble(const analysis::FrameModel& model,
                                                analysis::StructureStiffness& k,
                                                const StudyOptions& options,
-                                               console::ConsoleWindow& console) {
+                                               analysis::PhasePoll& poll) {
   const ScratchFolder scratch(options.scratch);
   textio::TextFileTable files;
   files.OpenOutput(analysis::kMemberStiffnessChannel, scratch.File(analysis::kMemberStiffnessFile));
   files.OpenOutput(analysis::kRotationChannel, scratch.File(analysis::kRotationFile));
-  analysis::AssembleStructure(model, k, files, console, options.threads);
+  analysis::AssembleStructure(model, k, files, poll, options.threads);
   files.OpenInput(analysis::kMemberStiffnessChannel, scratch.File(analysis::kMemberStiffnessFile));
   files.OpenInput(analysis::kRotationChannel, scratch.File(analysis::kRotationFile));
   std::vector<analysis::MemberReadBack> blocks;
@@ -453,19 +449,19 @@ void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
                    const std::vector<std::vector<double>>& loads,
                    const std::vector<std::string>& failures, StudyResults& results) {
   const analysis::FrameModel& model = study.model;
-  SilentConsole console;
+  SilentPoll poll;
   analysis::StructureStiffness k;
   analysis::AugmentedSystem s;
   std::vector<analysis::MemberReadBack> blocks;
   std::vector<analysis::CaseOutcome> outcomes;
   std::vector<char> unresisted;
   try {
-    blocks = Assemble(model, k, options, console);
-    unresisted = analysis::PrepareCaseSystem(model, k, loads, s, console, options.threads);
+    blocks = Assemble(model, k, options, poll);
+    unresisted = analysis::PrepareCaseSystem(model, k, loads, s, poll, options.threads);
     k = {};
     analysis::SolverOptions solver;
     solver.threads = options.threads;
-    outcomes = analysis::SolveCases(s, console, solver);
+    outcomes = analysis::SolveCases(s, poll, solver);
   } catch (const common::NumberedError& e) {
     throw InputError("the model " + study.model_path + " cannot be analysed: the run ends with " +
                      ErrorWords(e.Number()));

@@ -241,8 +241,7 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
 
 std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
                                     const std::vector<std::vector<double>>& loads,
-                                    AugmentedSystem& s, PhasePoll& poll,
-                                    int thread_setting) {
+                                    AugmentedSystem& s, PhasePoll& poll, int thread_setting) {
   const float n = UnknownCount(model);
   const SystemSize size = SizeOf(n);
   common::Table<double> load;  // LoadVector, zero: the cases stand beside it
@@ -253,8 +252,7 @@ std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStif
   for (std::int32_t d = 0; d <= load.Bound(); ++d) load(d) = 0;
   const Equations q = ColumnsOf(k.GlobalStiffness, restrained, size.last, poll);
   const std::vector<char> empty = EmptyEquations(size, load, q, poll);
-  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, poll),
-                  threads::ThreadCount(thread_setting));
+  s.CreateProfile(n, EnvelopeOf(q, empty, size.last, poll), threads::ThreadCount(thread_setting));
   WriteSystem(q, empty, load, s, poll);
   s.AddCaseColumns(static_cast<std::int32_t>(loads.size()));
   std::vector<char> unresisted(loads.size(), 0);

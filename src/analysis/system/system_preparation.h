@@ -32,8 +32,7 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
 // the returned flag of that case is set.
 std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
                                     const std::vector<std::vector<double>>& loads,
-                                    AugmentedSystem& s, PhasePoll& poll,
-                                    int threads = 0);
+                                    AugmentedSystem& s, PhasePoll& poll, int threads = 0);
 // From the dense stiffness, the supports are imposed on k.GlobalStiffness in
 // place and s takes the dense form.
 void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
