@@ -1,6 +1,7 @@
 #include "spframe_tool/output_compare.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ class Reader {
 
   const std::string& Error() const { return error_; }
   std::size_t Size() const { return size_; }
+  int Fd() const { return fd_; }
 
   // Up to `size` bytes at `offset` into `bytes`; fewer only at the end of the file.
   std::size_t ReadInto(char* bytes, std::size_t offset, std::size_t size) {
@@ -97,6 +99,38 @@ class Reader {
   std::size_t size_ = 0;
   std::string error_;
 };
+
+// A file's bytes mapped into memory, read-only; empty when it cannot be mapped.
+class Mapping {
+ public:
+  Mapping(int fd, std::size_t size) : size_(size) {
+    if (size == 0) return;
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) data_ = static_cast<const char*>(at);
+  }
+  ~Mapping() {
+    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+
+  const char* Data() const { return data_; }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_;
+};
+
+// Two files of one size compared in place, without copying them: the common
+// case of a verify, where gigabytes of identical dumps would otherwise pass
+// through a buffer. False when they differ or cannot be mapped; the block
+// comparison then finds where.
+bool SameBytesMapped(const Reader& a, const Reader& b) {
+  if (a.Size() == 0) return true;
+  const Mapping x(a.Fd(), a.Size()), y(b.Fd(), b.Size());
+  return x.Data() != nullptr && y.Data() != nullptr &&
+         std::memcmp(x.Data(), y.Data(), a.Size()) == 0;
+}
 
 std::string Shown(const std::string& cp932) {
   std::string utf8 = ToUtf8(cp932.substr(0, kShownLineBytes));
@@ -196,6 +230,7 @@ FileComparison CompareOutputs(const std::string& archived, const std::string& no
     c.note = !a.Error().empty() ? archived + ": " + a.Error() : now + ": " + b.Error();
     return c;
   }
+  if (a.Size() == b.Size() && SameBytesMapped(a, b)) return c;
   // A block larger than the larger file would only cost page faults.
   const std::size_t block = std::min(kBlockBytes, std::max(a.Size(), b.Size()) + 1);
   std::vector<char> x(block), y(block);
