@@ -236,6 +236,10 @@ TEST(PlotCommand, WritesEachFormatWithoutADisplayAndRefusesBadRequests) {
       {{"plot", "-o", "q.svg", "--moment", "x"}, "--moment"},
       {{"plot", "-o", "q.svg", "--scale", "-1"}, "--scale"},
       {{"plot", "-o", "q.svg", "--moment", "y"}, "needs the report"},
+      {{"plot", "-o", "q.svg", "--storey", "99"}, "holds no member and no node"},
+      {{"plot", "-o", "q.svg", "--members", "2-1"}, "--members"},
+      {{"plot", "-o", "q.svg", "--size", "300x200"}, "too small for the legend"},
+      {{"plot", "-o", "q.svg", "--moment", "view", "--axial"}, "one of --moment"},
   };
   const std::set<std::string> before = support::FolderNames(work.Path());
   const std::string svg = support::FileBytes(work.Path() / "p.svg");
