@@ -289,22 +289,26 @@ data=$scratch/models
 mkdir -p "$data/long"
 "$generator" 12 13 14 "$data/long/model.spf" >/dev/null || fail "frame_model_gen failed"
 # A file-size limit (6. above).
-mkdir -p "$data/limited"
-"$generator" 4 4 9 "$data/limited/model.spf" >/dev/null || fail "frame_model_gen failed"
-start_server limited
-start_program limited file-size-limit prlimit --fsize=65536
-main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
-type_into "$main" model.spf
-box=$(window_named "$caption_error") || fail "no message box for the file-size limit"
-xdotool windowfocus --sync "$box" && xdotool key Return
-wait_for_end
-[ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") at the file-size limit"
-[ "$(tail -c1 "$run/femprt.txt" | od -An -tx1 | tr -d ' ')" != 1a ] ||
-  fail "femprt.txt got its 1A beyond the file-size limit"
-for name in fem.txt femkek.txt; do
-  [ "$(od -An -tx1 "$run/$name" | tr -d ' \n')" = 1a ] || fail "$name is not exactly 1A"
-done
-echo "passed: a file-size limit in the window"
+if ! command -v prlimit >/dev/null; then
+  echo "skipped: a file-size limit in the window (prlimit is not installed)"
+else
+  mkdir -p "$data/limited"
+  "$generator" 4 4 9 "$data/limited/model.spf" >/dev/null || fail "frame_model_gen failed"
+  start_server limited
+  start_program limited file-size-limit prlimit --fsize=65536
+  main=$(window_named QUOLMAR) || fail "no window QUOLMAR"
+  type_into "$main" model.spf
+  box=$(window_named "$caption_error") || fail "no message box for the file-size limit"
+  xdotool windowfocus --sync "$box" && xdotool key Return
+  wait_for_end
+  [ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status") at the file-size limit"
+  [ "$(tail -c1 "$run/femprt.txt" | od -An -tx1 | tr -d ' ')" != 1a ] ||
+    fail "femprt.txt got its 1A beyond the file-size limit"
+  for name in fem.txt femkek.txt; do
+    [ "$(od -An -tx1 "$run/$name" | tr -d ' \n')" = 1a ] || fail "$name is not exactly 1A"
+  done
+  echo "passed: a file-size limit in the window"
+fi
 
 start_server four
 mkfifo "$scratch/hold.reached" "$scratch/hold.release"

@@ -51,6 +51,10 @@ int wake[2] = {-1, -1};  // written by a join of the held thread (or its starter
 
 thread_local pthread_t parent_of_this_thread{};
 
+// Whether an open call passes a mode: with O_CREAT, or O_TMPFILE (whose bits
+// include O_DIRECTORY's, so all of them must be there).
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 bool IsWatchedName(const char* path) {
   const char* name = std::getenv("SPFRAME_HOLD_FILE");
   if (name == nullptr || path == nullptr) return false;
@@ -114,7 +118,7 @@ int open(const char* path, int flags, ...) {
   static const OpenFn real = Next<OpenFn>("open");
   va_list list;
   va_start(list, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(list, mode_t) : 0;
+  const mode_t mode = TakesMode(flags) ? va_arg(list, mode_t) : 0;
   va_end(list);
   const int fd = real(path, flags, mode);
   Watch(path, flags, fd);
@@ -125,7 +129,7 @@ int open64(const char* path, int flags, ...) {
   static const OpenFn real = Next<OpenFn>("open64");
   va_list list;
   va_start(list, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(list, mode_t) : 0;
+  const mode_t mode = TakesMode(flags) ? va_arg(list, mode_t) : 0;
   va_end(list);
   const int fd = real(path, flags, mode);
   Watch(path, flags, fd);
@@ -136,7 +140,7 @@ int openat(int dir, const char* path, int flags, ...) {
   static const OpenAtFn real = Next<OpenAtFn>("openat");
   va_list list;
   va_start(list, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(list, mode_t) : 0;
+  const mode_t mode = TakesMode(flags) ? va_arg(list, mode_t) : 0;
   va_end(list);
   const int fd = real(dir, path, flags, mode);
   Watch(path, flags, fd);
