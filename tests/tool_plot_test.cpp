@@ -465,6 +465,13 @@ TEST(PlotStudy, StatesShowTheirOwnDiagramsAndEnvelopesTheirBounds) {
   EXPECT_EQ(std::count_if(wind.begin(), wind.end(),
                           [](const SvgText& t) { return t.text == "Fx 0.64 t"; }),
             2);
+  // Member loads of ULS2 = 1.2 D + 0.5 L + 1.6 W, by hand: the first-floor beam
+  // 1.2 (1.2 + 72.38e-4 * 7.85) + 0.5 * 0.9 = 1.958 t/m down, the roof beam
+  // 1.2 (1.2 + 0.0568) = 1.508, a windward column 1.6 * 0.25 = 0.4 across and
+  // its own weight 1.2 * 118.4e-4 * 7.85 = 0.1115 t/m down.
+  for (const char* load : {"wz -1.96 t/m", "wz -1.51 t/m", "wx 0.4, wz -0.112 t/m"}) {
+    EXPECT_TRUE(HasText(wind, load)) << load;
+  }
 
   ASSERT_EQ(study.Plot({"--state", "ULS", "--moment", "view", "-o", "e.svg"}).status, 0);
   const auto envelope =

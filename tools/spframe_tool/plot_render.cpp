@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "common/leak_suppressions.h"
+#include "spframe_tool/member_axes.h"
 #include "spframe_tool/plot_labels.h"
 #include "spframe_tool/tool_error.h"
 
@@ -145,6 +146,7 @@ class ViewPainter {
     if (scene_.deformed) Members(true, kDeformedColour, 2.0);
     Supports();
     Loads();
+    MemberLoads();
     Triad();
     DiagramLabels();
     Numbers();
@@ -335,6 +337,67 @@ class ViewPainter {
     p_.setBrush(Qt::NoBrush);
   }
 
+  // A study's loads along the members: arrows onto the member (five along a
+  // distributed load, one for a force, two heads for a moment), each load's
+  // value in structure axes beside it.
+  void MemberLoads() {
+    static const char* const kLine[3] = {"wx", "wy", "wz"};
+    static const char* const kForce[3] = {"Px", "Py", "Pz"};
+    static const char* const kMoment[3] = {"Mx", "My", "Mz"};
+    p_.setPen(Pen(kLoadColour, 1.2));
+    p_.setBrush(kLoadColour);
+    for (const PlotMember& m : scene_.members) {
+      const Point3& a = Node(m.i).at;
+      const Point3& b = Node(m.j).at;
+      const double length =
+          std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                    (b[2] - a[2]) * (b[2] - a[2]));
+      const auto place = [&](double x) {
+        const double t = length > 0 ? x / length : 0;
+        return Point3{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+      };
+      for (const MemberLoad& load : m.loads) {
+        const Point3 start = ToStructure(m.axes, load.start), end = ToStructure(m.axes, load.end);
+        const auto arrow = [&](const Point3& at, const Point3& v, double scale, bool twice) {
+          const Point3 tail = {at[0] - v[0] * scale, at[1] - v[1] * scale, at[2] - v[2] * scale};
+          const QPointF tip = map_(at);
+          Arrow(tip, tip - map_(tail), twice);
+          return map_(tail);
+        };
+        QPointF label_at;
+        std::string text;
+        if (load.kind == MemberLoad::Kind::Distributed) {
+          if (scene_.line_load_scale <= 0) continue;
+          for (int k = 0; k <= 4; ++k) {
+            const double t = k / 4.0;
+            const Point3 v = {start[0] + t * (end[0] - start[0]),
+                              start[1] + t * (end[1] - start[1]),
+                              start[2] + t * (end[2] - start[2])};
+            const QPointF tail = arrow(place(load.from + t * (load.to - load.from)), v,
+                                       scene_.line_load_scale, false);
+            if (k == 2) label_at = tail;
+          }
+          text = LoadText(start, kLine, "t/m");
+          if (end != start) text += " to " + LoadText(end, kLine, "t/m");
+        } else if (load.kind == MemberLoad::Kind::Force) {
+          if (scene_.force_scale <= 0) continue;
+          label_at = arrow(place(load.from), start, scene_.force_scale, false);
+          text = LoadText(start, kForce, "t");
+        } else {
+          if (scene_.moment_scale <= 0) continue;
+          label_at = arrow(place(load.from), start, scene_.moment_scale, true);
+          text = LoadText(start, kMoment, "t m");
+        }
+        if (Labels() && !text.empty()) {
+          Label(QString::fromStdString(text), label_at, kLoadColour, true);
+          p_.setPen(Pen(kLoadColour, 1.2));
+          p_.setBrush(kLoadColour);
+        }
+      }
+    }
+    p_.setBrush(Qt::NoBrush);
+  }
+
   // A short stroke along each restrained translation, a square for restrained
   // rotations (filled when all three are).
   void Supports() {
@@ -464,8 +527,13 @@ std::vector<LegendEntry> LegendEntries(const PlotScene& scene) {
     }
   }
   if (scene.options.loads) {
-    entries.push_back(
-        {kLoadColour, "nodal loads in t and t m (single head: force, double: moment)"});
+    const bool along = scene.line_load_scale > 0 ||
+                       std::any_of(scene.members.begin(), scene.members.end(),
+                                   [](const PlotMember& m) { return !m.loads.empty(); });
+    entries.push_back({kLoadColour, along ? "loads at nodes and along members in t, t m and t/m "
+                                            "(single head: force, double: moment)"
+                                          : "nodal loads in t and t m (single head: force, "
+                                            "double: moment)"});
   }
   entries.push_back({kSupportColour, "supports: restrained translations, square for rotations"});
   return entries;

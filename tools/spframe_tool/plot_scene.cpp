@@ -118,6 +118,19 @@ void LoadArrows(PlotScene& scene) {
   }
   scene.force_scale = force > 0 ? kArrowShare * scene.size / force : 0;
   scene.moment_scale = moment > 0 ? kArrowShare * scene.size / moment : 0;
+  // Member loads: a distributed one's arrows half as long as a nodal force's.
+  double line = 0;
+  for (const PlotMember& m : scene.members) {
+    for (const MemberLoad& load : m.loads) {
+      if (load.kind == MemberLoad::Kind::Distributed) {
+        line = std::max({line, Norm(load.start), Norm(load.end)});
+      } else if (load.kind == MemberLoad::Kind::Force) {
+        force = std::max(force, Norm(load.start));
+      }
+    }
+  }
+  if (force > 0) scene.force_scale = kArrowShare * scene.size / force;
+  scene.line_load_scale = line > 0 ? 0.5 * kArrowShare * scene.size / line : 0;
 }
 
 std::vector<PlotNode> SceneNodes(const analysis::FrameModel& model, const ModelPart& part) {
@@ -147,6 +160,7 @@ std::vector<PlotNode> SceneNodes(const analysis::FrameModel& model, const ModelP
 void Extras(PlotMember& member, const StateExtras& extras) {
   const auto index = static_cast<std::size_t>(member.number - 1);
   if (index < extras.stations.size()) member.stations = extras.stations[index];
+  if (index < extras.member_loads.size()) member.loads = extras.member_loads[index];
   if (extras.envelope && index < extras.low.size()) {
     member.has_low = true;
     for (std::size_t k = 0; k < 6; ++k) {

@@ -13,6 +13,7 @@
 
 #include "analysis/model/frame_model.h"
 #include "spframe_tool/member_axes.h"
+#include "spframe_tool/member_loads.h"
 #include "spframe_tool/model_part.h"
 #include "spframe_tool/report_reader.h"
 
@@ -48,6 +49,7 @@ struct StateExtras {
   std::string name;              // "ULS1: gravity"
   std::vector<Six> nodal_loads;  // by node - 1, t and t m; nodes beyond: none
   std::vector<std::vector<std::pair<double, Six>>> stations;  // by member - 1; x (m) from end i
+  std::vector<std::vector<MemberLoad>> member_loads;          // by member - 1, member axes
   bool envelope = false;
   std::vector<std::array<Six, 2>> low;  // by member - 1: the envelope's smallest end forces
 };
@@ -75,6 +77,8 @@ struct PlotMember {
   // Along the member, when a study gives them: x (m) from end i and the
   // internal forces there, in the same sense; empty: linear between the ends.
   std::vector<std::pair<double, Six>> stations;
+  // A study's loads along the member, in member axes.
+  std::vector<MemberLoad> loads;
   // An envelope's smallest values at the ends (the largest are at_i, at_j).
   bool has_low = false;
   Six low_i{}, low_j{};
@@ -111,6 +115,7 @@ struct PlotScene {
   double largest_diagram = 0;
   std::int32_t largest_diagram_member = 0;
   double force_scale = 0, moment_scale = 0;  // m of arrow per t, per t m
+  double line_load_scale = 0;                // m of arrow per t/m
   PlotOptions options;
 };
 

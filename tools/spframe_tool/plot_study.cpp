@@ -1,5 +1,6 @@
 #include "spframe_tool/plot_study.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "spframe_tool/tool_error.h"
@@ -48,6 +49,26 @@ const LoadState* FindState(const std::vector<LoadState>& states, const std::stri
   return nullptr;
 }
 
+// Loads of one kind over the same stretch (or at the same place) added into
+// one, so that a combination shows one value for each.
+std::vector<MemberLoad> Merged(const std::vector<MemberLoad>& loads) {
+  std::vector<MemberLoad> merged;
+  for (const MemberLoad& load : loads) {
+    auto same = std::find_if(merged.begin(), merged.end(), [&](const MemberLoad& m) {
+      return m.kind == load.kind && m.from == load.from && m.to == load.to;
+    });
+    if (same == merged.end()) {
+      merged.push_back(load);
+      continue;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      same->start[k] += load.start[k];
+      same->end[k] += load.end[k];
+    }
+  }
+  return merged;
+}
+
 }  // namespace
 
 std::vector<std::string> StudyStateNames(const StudyResults& results) {
@@ -69,6 +90,23 @@ StudyState LoadStudyState(const StudyResults& results, const std::string& folder
     state.report = ReportOf(s->displacement, s->free, s->end_forces, s->end_forces, model);
     state.extras.name = s->name + (s->title.empty() ? "" : ": " + s->title);
     state.extras.nodal_loads = s->nodal_loads;
+    state.extras.member_loads = s->member_loads;
+    if (s->combination && state.extras.member_loads.empty()) {
+      // A combination's member loads are its cases' times their factors.
+      for (const auto& [case_name, factor] : s->factors) {
+        const LoadState* c = FindState(results.cases, case_name);
+        if (c == nullptr) continue;
+        if (state.extras.member_loads.size() < c->member_loads.size()) {
+          state.extras.member_loads.resize(c->member_loads.size());
+        }
+        for (std::size_t m = 0; m < c->member_loads.size(); ++m) {
+          for (const MemberLoad& load : c->member_loads[m]) {
+            state.extras.member_loads[m].push_back(load.Scaled(factor));
+          }
+        }
+      }
+    }
+    for (auto& loads : state.extras.member_loads) loads = Merged(loads);
     state.extras.stations.resize(s->end_forces.size());
     for (const DiagramPoint& p : ReadDiagrams((std::filesystem::path(folder) / name).string())) {
       const auto m = static_cast<std::size_t>(p.member - 1);
