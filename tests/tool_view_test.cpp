@@ -274,6 +274,12 @@ TEST_F(View, StudyStatesAreOnTheSelector) {
   EXPECT_NE(values.find("My i [t m]=" + Fixed4(uls1.end_forces[8][0][4]) + "\n"), std::string::npos)
       << values;
   EXPECT_NE(values.find("N j [t]=" + Fixed4(uls1.end_forces[8][1][0]) + "\n"), std::string::npos);
+  // A support node lists the combination's reactions.
+  const tool::StateReaction& base = uls1.reactions.at(0);
+  window.ShowPick({tool::ViewPick::Kind::Node, base.node - 1});
+  EXPECT_NE(ValuesText(window.Values()).find("Rz [t]=" + Fixed4(base.value[2]) + "\n"),
+            std::string::npos)
+      << ValuesText(window.Values());
   states.setCurrentIndex(7);  // the envelope: no one deformed shape
   EXPECT_FALSE(window.DeformationSlider().isEnabled());
   Shoot(window, "7-study-envelope");

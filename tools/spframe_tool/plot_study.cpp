@@ -90,6 +90,7 @@ StudyState LoadStudyState(const StudyResults& results, const std::string& folder
     state.report = ReportOf(s->displacement, s->free, s->end_forces, s->end_forces, model);
     state.extras.name = s->name + (s->title.empty() ? "" : ": " + s->title);
     state.extras.nodal_loads = s->nodal_loads;
+    state.reactions = s->reactions;
     state.extras.member_loads = s->member_loads;
     if (s->combination && state.extras.member_loads.empty()) {
       // A combination's member loads are its cases' times their factors.

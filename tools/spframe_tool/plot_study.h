@@ -18,7 +18,8 @@ namespace tool {
 struct StudyState {
   Report report;
   StateExtras extras;
-  bool deformable = true;  // an envelope has no one deformed shape
+  bool deformable = true;                // an envelope has no one deformed shape
+  std::vector<StateReaction> reactions;  // a case's or combination's; none for an envelope
 };
 
 // The names of a study's states: its cases, combinations and envelopes.

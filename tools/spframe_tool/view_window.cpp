@@ -243,7 +243,15 @@ void ViewWindow::FillNode(std::int32_t index) {
                                    ? Figure("%.4e", shown_report_->displacement[at][k])
                                    : QString("free (no line)"));
   }
-  if (shown_report_ != &data_->report) return;  // a study's state lists its own reactions
+  if (shown_report_ != &data_->report) {
+    for (const StateReaction& r : state_reactions_) {
+      if (r.node != n.number) continue;
+      for (std::size_t k = 0; k < 6; ++k) {
+        row(kReactionNames[k], r.restrained[k] ? Figure("%.4f", r.value[k]) : QString("-"));
+      }
+    }
+    return;
+  }
   for (const Reaction& r : data_->statics.reactions) {
     if (r.node != n.number) continue;
     for (std::size_t k = 0; k < 6; ++k) {
@@ -302,6 +310,7 @@ void ViewWindow::ShowState(int index) {
     try {
       StudyState state = LoadStudyState(*data_->study, data_->study_folder, name, data_->model);
       state_report_ = std::move(state.report);
+      state_reactions_ = std::move(state.reactions);
       extras_ = std::make_unique<StateExtras>(std::move(state.extras));
       options.extras = extras_.get();
       options.deformed = state.deformable;

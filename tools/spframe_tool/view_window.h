@@ -71,6 +71,7 @@ class ViewWindow : public QMainWindow {
   const Report* shown_report_ = nullptr;
   bool shown_results_ = false;
   Report state_report_;
+  std::vector<StateReaction> state_reactions_;
   std::unique_ptr<StateExtras> extras_;
   QSlider* deformation_ = nullptr;
   QLabel* scale_ = nullptr;
