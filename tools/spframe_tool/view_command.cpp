@@ -43,7 +43,8 @@ std::shared_ptr<ViewData> LoadView(const Arguments& a, std::ostream& err) {
   data->model = LoadModel(files.model);
   std::error_code error;
   if (!named && !std::filesystem::exists(files.report, error)) {
-    data->note = "no report " + files.report + ": run spframe on the model first; the model alone";
+    data->note = "no report " + files.report + ": run spframe on the model first; " +
+                 (study ? "the study's results are on the Results selector" : "the model alone");
   } else {
     try {
       data->report = LoadReport(files.report, data->model);
