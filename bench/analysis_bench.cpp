@@ -11,6 +11,7 @@
 #include "analysis/main_procedure.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"

@@ -19,8 +19,10 @@
 
 #include "analysis/channels.h"
 #include "analysis/dump/stiffness_dump.h"
+#include "analysis/dump/structure_dump.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/system/assembly.h"
 #include "bench_timing.h"
 #include "support/bench_workspace.h"
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Variant> variants = {
       {"dense dump, 1 thread",
-       [&](textio::TextFileTable& files) { analysis::DumpStiffness(k, n, files, poll); },
+       [&](textio::TextFileTable& files) { analysis::DumpStiffness(k, files, poll); },
        {}},
       {"rows dump, 1 thread", by_rows(1), {}},
       {"rows dump, 2 threads", by_rows(2), {}},

@@ -24,11 +24,15 @@
 
 #include "analysis/channels.h"
 #include "analysis/dump/stiffness_dump.h"
+#include "analysis/dump/structure_dump.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
+#include "analysis/reference/dense_preparation.h"
 #include "analysis/reference/dense_solver.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
@@ -185,7 +189,7 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
     analysis::StructureStiffness k;
     t.assembly = Seconds([&] { analysis::AssembleStructure(model, k, files, poll, workers); });
     t.dump = Seconds([&] {
-      analysis::DumpStiffness(k, n, files, poll, workers);
+      analysis::DumpStiffness(k, files, poll, workers);
       files.Close({analysis::kStiffnessDumpChannel});
     });
     // Removed at once, so that the page cache holds one run's dirty pages at a

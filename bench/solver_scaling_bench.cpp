@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solve.h"
 #include "analysis/system/solver.h"
 #include "bench_timing.h"
 #include "support/phase_polls.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/dump/stiffness_dump.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/system/assembly.h"
 
 namespace support {

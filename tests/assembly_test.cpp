@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "analysis/dump/structure_dump.h"
 #include "analysis/members/member_rotation.h"
 #include "analysis/members/member_stiffness.h"
 #include "analysis/model/model_reader.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "common/error_number.h"
 #include "support/file_bytes.h"
 #include "support/frame_model_text.h"
@@ -148,7 +150,7 @@ TYPED_TEST(AssemblyTest, DumpWritesOneRowPerLine) {
   this->files_.OpenOutput(kStiffnessDumpChannel, "fem.txt");
   Fill(this->k_.GlobalStiffness, 12,
        [](int a, int b) { return a == b ? -1234.5 : 10.0 * a + b / 8.0; });
-  DumpStiffness(this->k_, 12, this->files_, this->poll_);
+  DumpStiffness(this->k_, this->files_, this->poll_);
   this->files_.CloseAll();
   const std::string text = support::FileBytes("fem.txt");
   ASSERT_EQ(text.back(), '\x1a');

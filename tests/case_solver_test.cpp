@@ -19,6 +19,7 @@
 #include "analysis/channels.h"
 #include "analysis/model/model_reader.h"
 #include "analysis/reference/dense_case_solver.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/augmented_system.h"
 #include "analysis/system/solver.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "analysis/solve.h"
 #include "analysis/system/solver.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"

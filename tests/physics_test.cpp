@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "analysis/dump/structure_dump.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
@@ -61,7 +63,7 @@ void RunPhases(Analysis& a) {
   {
     analysis::StructureStiffness k;
     analysis::AssembleStructure(a.model, k, files, poll);
-    analysis::DumpStiffness(k, a.n, files, poll);
+    analysis::DumpStiffness(k, files, poll);
     analysis::PrepareSystem(a.model, k, a.s, poll);
   }
   a.stiffness.resize(a.size, a.size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solve.h"
 #include "common/error_number.h"
 #include "support/phase_polls.h"
 #include "support/raised.h"

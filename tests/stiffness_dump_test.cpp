@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/channels.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/system/assembly.h"
 #include "common/error_number.h"
 #include "support/fake_consoles.h"
@@ -47,12 +48,13 @@ struct Entry {
 // table the plain dump reads.
 class Stiffness {
  public:
-  // `bound` is the table's bound, `n` the count the dump is given.
-  Stiffness(std::int32_t bound, float n, std::vector<Entry> entries) : n_(n) {
+  // `bound` is the table's bound, n rounded; `n` the count the table is
+  // created for, which the dump writes.
+  Stiffness(std::int32_t bound, float n, std::vector<Entry> entries) {
     std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
       return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
-    dense_.GlobalStiffness.Create(bound);
+    dense_.GlobalStiffness.Create(n);
     start_.assign(static_cast<std::size_t>(bound) + 2, 0);
     for (const Entry& e : entries) {
       dense_.GlobalStiffness(e.row, e.column) = e.value;
@@ -68,11 +70,10 @@ class Stiffness {
 
   void DumpDense(textio::TextFileTable& files) const {
     support::QuietPoll poll;
-    DumpStiffness(dense_, n_, files, poll);
+    DumpStiffness(dense_, files, poll);
   }
 
  private:
-  float n_;
   DenseStructureStiffness dense_;
   std::vector<std::int64_t> start_;
   std::vector<std::int32_t> column_;

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "analysis/reference/dense_preparation.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "common/error_number.h"

@@ -16,6 +16,7 @@
 #include "analysis/model/model_reader.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"

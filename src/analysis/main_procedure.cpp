@@ -9,10 +9,14 @@
 #include "analysis/dump/background_dump.h"
 #include "analysis/dump/dump_overlap.h"
 #include "analysis/dump/stiffness_dump.h"
+#include "analysis/dump/structure_dump.h"
 #include "analysis/model/frame_model.h"
 #include "analysis/model/model_reader.h"
+#include "analysis/reference/dense_preparation.h"
+#include "analysis/reference/dense_stiffness.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"
@@ -64,7 +68,7 @@ Ranks FormAndSolveDense(const FrameModel& model, const AnalysisOptions& options,
   {
     DenseStructureStiffness k;
     AssembleStructure(model, k, files, poll);  // closes the two work files
-    if (options.stiffness_dump) DumpStiffness(k, UnknownCount(model), files, poll);
+    if (options.stiffness_dump) DumpStiffness(k, files, poll);
     PrepareSystem(model, k, s, poll);
   }  // GlobalStiffness is released once it has been copied into the system
   return Solve(s, poll, options.solver);
@@ -85,11 +89,10 @@ Ranks FormAndSolve(const FrameModel& model, const AnalysisOptions& options,
     PrepareSystem(model, k, s, poll, options.solver.threads);
     return Solve(s, poll, options.solver);
   }
-  const float n = UnknownCount(model);
   const int thread_count = threads::ThreadCount(options.solver.threads);
   threads::CpuShare share;
   BackgroundDump dump(
-      running, [&](const DumpPoll& stop) { DumpStiffness(k, n, files, stop, thread_count); },
+      running, [&](const DumpPoll& stop) { DumpStiffness(k, files, stop, thread_count); },
       [&poll] { poll.Step(); }, &share, std::min(thread_count, kDumpMostThreads));
   Ranks ranks;
   const auto phases = [&] {

@@ -1,6 +1,7 @@
 #include "spframe_tool/run_outcome.h"
 
 #include "analysis/phase_poll.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/solver.h"
 #include "analysis/system/system_preparation.h"

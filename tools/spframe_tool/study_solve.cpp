@@ -12,6 +12,7 @@
 #include "analysis/phase_poll.h"
 #include "analysis/reports/displacement_report.h"
 #include "analysis/reports/member_forces.h"
+#include "analysis/solve.h"
 #include "analysis/system/assembly.h"
 #include "analysis/system/case_solver.h"
 #include "analysis/system/system_preparation.h"

@@ -1,63 +1,22 @@
 #include "analysis/system/assembly.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstddef>
-#include <string>
-#include <type_traits>
 #include <vector>
 
 #include "analysis/channels.h"
-#include "analysis/dump/stiffness_dump.h"
 #include "analysis/members/member_forming.h"
-#include "analysis/texts.h"
+#include "analysis/system/member_loop.h"
 #include "common/arithmetic.h"
-#include "textio/number_text.h"
 #include "threads/cpus.h"
 #include "threads/work_team.h"
 
 namespace analysis {
 
-using common::StoreDouble;
-
 namespace {
 
 using ld = long double;
-
-void Add(GlobalStiffnessTable& k, std::int32_t a, std::int32_t b, double value) {
-  double& cell = k(a, b);
-  cell = StoreDouble(static_cast<ld>(cell) + static_cast<ld>(value));
-}
-
-void Add(SparseStiffness& k, std::int32_t a, std::int32_t b, double value) { k.Add(a, b, value); }
-
-// The additions of a member's G into GlobalStiffness, in their order: for
-// p = 1..6 and, within it, q = 1..6 the four blocks (i, i), (i, j), (j, i),
-// (j, j). visit(a, b, r, c) adds G(r, c) at (a, b).
-template <class Visit>
-void ForEachAddition(float node_i, float node_j, Visit&& visit) {
-  std::int32_t di[7];
-  std::int32_t dj[7];
-  for (int p = 1; p <= 6; ++p) {
-    di[p] = DofIndex(node_i, p);
-    dj[p] = DofIndex(node_j, p);
-  }
-  for (int p = 1; p <= 6; ++p) {
-    for (int q = 1; q <= 6; ++q) {
-      visit(di[p], di[q], p, q);
-      visit(di[p], dj[q], p, q + 6);
-      visit(dj[p], di[q], p + 6, q);
-      visit(dj[p], dj[q], p + 6, q + 6);
-    }
-  }
-}
-
-template <class Stiffness>
-void AddMember(const Matrix12& g, float node_i, float node_j, Stiffness& k) {
-  ForEachAddition(node_i, node_j,
-                  [&](std::int32_t a, std::int32_t b, int r, int c) { Add(k, a, b, g(r, c)); });
-}
 
 // Where the additions of a member formed ahead go, found on the forming thread.
 void LocateAdditions(const SparseStiffness& k, FormedMember& m) {
@@ -66,47 +25,6 @@ void LocateAdditions(const SparseStiffness& k, FormedMember& m) {
     m.cells[t] = k.Locate(a, b);
     m.addends[t] = m.global(r, c);
     ++t;
-  });
-}
-
-// A formed member's additions: at the places found ahead when there are any,
-// in the same order.
-template <class Stiffness>
-void AddFormed(const FormedMember& m, Stiffness& k) {
-  AddMember(m.global, m.node_i, m.node_j, k);
-}
-void AddFormed(const FormedMember& m, SparseStiffness& k) {
-  if (!m.located) {
-    AddMember(m.global, m.node_i, m.node_j, k);
-    return;
-  }
-  for (std::size_t t = 0; t < m.cells.size(); ++t) k.AddAt(m.cells[t], m.addends[t]);
-}
-
-// One pass of the member loop: the member's matrices, its "femrot.txt" block,
-// the additions, then its "femprt.txt" block. What was formed ahead is taken as
-// it stands; what is missing is formed here, so that an error is raised at the
-// point where it belongs.
-template <class Stiffness>
-void AssembleMember(const FrameModel& model, float member, FormedMember& m, Stiffness& k,
-                    textio::TextFileTable& files) {
-  if (m.stage == FormedMember::Stage::None) FormRotationPart(model, member, m);
-  WriteMemberBlock(files, kRotationChannel, m.node_i, m.node_j, m.rotation_lines);
-  if (m.stage != FormedMember::Stage::Complete) FormStiffnessPart(m);
-  AddFormed(m, k);
-  WriteMemberBlock(files, kMemberStiffnessChannel, m.node_i, m.node_j, m.stiffness_lines);
-}
-
-// The member loop on the calling thread alone.
-template <class Stiffness>
-void AssembleMembersInTurn(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
-                           PhasePoll& poll) {
-  FormedMember formed;
-  // The member loop runs like the reader's record loops: the first pass always.
-  ForEachRecord(model.member_count, [&](float member) {
-    formed.stage = FormedMember::Stage::None;
-    AssembleMember(model, member, formed, k, files);
-    poll.Step();
   });
 }
 
@@ -136,15 +54,14 @@ void AssembleMembersFormedAhead(const FrameModel& model, SparseStiffness& k,
   }
 }
 
-template <class Stiffness>
-void AssembleMembers(const FrameModel& model, Stiffness& k, textio::TextFileTable& files,
+void AssembleMembers(const FrameModel& model, SparseStiffness& k, textio::TextFileTable& files,
                      PhasePoll& poll, int thread_count) {
-  bool ahead = false;
-  if constexpr (std::is_same_v<Stiffness, SparseStiffness>) {
-    ahead = thread_count > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
-    if (ahead) AssembleMembersFormedAhead(model, k, files, poll, thread_count);
+  const bool ahead = thread_count > 1 && model.member_count >= static_cast<float>(2 * kFormedRun);
+  if (ahead) {
+    AssembleMembersFormedAhead(model, k, files, poll, thread_count);
+  } else {
+    AssembleMembersInTurn(model, k, files, poll);
   }
-  if (!ahead) AssembleMembersInTurn(model, k, files, poll);
   files.Close({kMemberStiffnessChannel, kRotationChannel});
 }
 
@@ -195,45 +112,6 @@ void AssembleStructure(const FrameModel& model, StructureStiffness& k, textio::T
   k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
   GatherPattern(model, k.GlobalStiffness);
   AssembleMembers(model, k.GlobalStiffness, files, poll, threads::ThreadCount(thread_setting));
-}
-
-void AssembleStructure(const FrameModel& model, DenseStructureStiffness& k,
-                       textio::TextFileTable& files, PhasePoll& poll) {
-  k.GlobalStiffness.Create(static_cast<ld>(UnknownCount(model)));
-  AssembleMembers(model, k.GlobalStiffness, files, poll, 1);
-}
-
-void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   const std::function<void()>& poll, int thread_setting) {
-  const SparseStiffness& table = k.GlobalStiffness;
-  const StiffnessRowsView rows{SizeOf(n).last, table.start(), table.column(), table.value()};
-  assert(rows.last <= table.Bound());
-  WriteStiffnessDump(rows, files, kStiffnessDumpChannel, poll,
-                     threads::ThreadCount(thread_setting));
-}
-
-void DumpStiffness(const StructureStiffness& k, float n, textio::TextFileTable& files,
-                   PhasePoll& poll, int thread_setting) {
-  DumpStiffness(
-      k, n, files, [&poll] { poll.Step(); }, thread_setting);
-}
-
-void DumpStiffness(const DenseStructureStiffness& k, float n, textio::TextFileTable& files,
-                   PhasePoll& poll) {
-  const textio::NumberPattern pattern(kStiffnessField);
-  const std::int32_t last = SizeOf(n).last;
-  assert(last <= k.GlobalStiffness.Bound());
-  std::string line;
-  for (std::int32_t a = 1; a <= last; ++a) {
-    const double* row = k.GlobalStiffness.Row(a);
-    line.clear();
-    for (std::int32_t b = 1; b <= last; ++b) {
-      if (b > 1) line += ',';
-      pattern.Append(row[b], line, line.size());
-    }
-    files.WriteText(kStiffnessDumpChannel, line, true);
-    poll.Step();
-  }
 }
 
 }  // namespace analysis

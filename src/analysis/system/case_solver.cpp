@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/reference/dense_case_solver.h"
 #include "analysis/system/profile_solver.h"
 
 namespace analysis {
@@ -36,9 +35,8 @@ std::vector<CaseOutcome> CountCaseRanks(const AugmentedSystem& s, const Ranks& r
 
 }  // namespace
 
-std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, PhasePoll& poll,
-                                    const SolverOptions& options) {
-  if (s.Dense()) return SolveDenseCases(s, poll);
+std::vector<CaseOutcome> SolveProfileCases(AugmentedSystem& s, PhasePoll& poll,
+                                           const SolverOptions& options) {
   const Ranks ranks = SolveProfile(s, poll, options);
   return CountCaseRanks(s, ranks, poll);
 }

@@ -28,11 +28,12 @@ struct CaseOutcome {
   bool Solved() const { return !overflow && ranks.rank == ranks.augmented_rank; }
 };
 
-// Reduces s (n equations, its case columns beside them) in place, as Solve
-// does, and returns one outcome per case. What the coefficients raise (a zero
+// Reduces the profile system s (n equations, its case columns beside them) in
+// place, as Solve does, and returns one outcome per case (SolveCases,
+// analysis/solve.h, also takes the dense form). What the coefficients raise (a zero
 // pivot: 11 or 5; an overflow of a coefficient or of S(n + 1, e): 6) is raised
 // for all cases. After it, CaseValue(c, e) is case c's solution for unknown e.
-std::vector<CaseOutcome> SolveCases(AugmentedSystem& s, PhasePoll& poll,
-                                    const SolverOptions& options = {});
+std::vector<CaseOutcome> SolveProfileCases(AugmentedSystem& s, PhasePoll& poll,
+                                           const SolverOptions& options = {});
 
 }  // namespace analysis

@@ -40,11 +40,7 @@ struct SolverOptions {
   const threads::CpuShare* cpu_share = nullptr;
 };
 
-// Reduces S (n equations, n unknowns) in place and returns the rank and the
-// augmented rank. A zero pivot met by the elimination raises 11 (5 for 0 / 0);
-// an overflow raises 6. The profile form and the dense form give the same bits,
-// apart from the signs of zeros.
-Ranks Solve(AugmentedSystem& s, PhasePoll& poll, const SolverOptions& options = {});
+// The solve itself: analysis/solve.h.
 
 // The ending of a run whose system has no solution: raised by a phase and
 // shown by the main procedure's trap ("エラー" / "解が存在しません" with the

@@ -15,6 +15,7 @@ void SparseStiffness::Create(long double bound) {
   const std::uint64_t side = static_cast<std::uint64_t>(b) + 1;
   common::CheckTableSize(side * side, sizeof(double));
   bound_ = b;
+  size_ = SizeOf(static_cast<float>(bound));
   start_.assign(static_cast<std::size_t>(b) + 2, 0);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/model/frame_model.h"
+
 namespace analysis {
 
 class SparseStiffness {
@@ -17,6 +19,8 @@ class SparseStiffness {
   void Create(long double bound);
   bool Created() const { return bound_ >= 0; }
   std::int32_t Bound() const { return bound_; }
+  // The unknown count the table was created for (its `bound` before rounding).
+  const SystemSize& Size() const { return size_; }
 
   // The pattern, before any value: every cell (a, b) with a and b among `dofs`;
   // subscripts outside 0..B are left out (adding to them raises 9 later).
@@ -45,6 +49,7 @@ class SparseStiffness {
   std::int64_t Find(std::int32_t a, std::int32_t b) const;
 
   std::int32_t bound_ = -1;
+  SystemSize size_;
   // The cliques until the pattern ends: each one's count, then its subscripts.
   std::vector<std::int32_t> cliques_;
   std::vector<std::int64_t> start_;

@@ -19,7 +19,8 @@ namespace analysis {
 // side (a load that nothing resists) fails the solvability test.
 //
 // From the sparse stiffness, k is left as assembled and s takes the profile form
-// (the dense form for a fractional n), each equation's storage sized for what
+// (the dense form for a fractional n; the dense reference form is
+// reference/dense_preparation.h), each equation's storage sized for what
 // the elimination will add to it; `threads` (0: one per CPU the process may run
 // on) bring the storage's pages in.
 void PrepareSystem(const FrameModel& model, const StructureStiffness& k, AugmentedSystem& s,
@@ -33,9 +34,4 @@ void PrepareSystem(const FrameModel& model, const StructureStiffness& k, Augment
 std::vector<char> PrepareCaseSystem(const FrameModel& model, const StructureStiffness& k,
                                     const std::vector<std::vector<double>>& loads,
                                     AugmentedSystem& s, PhasePoll& poll, int threads = 0);
-// From the dense stiffness, the supports are imposed on k.GlobalStiffness in
-// place and s takes the dense form.
-void PrepareSystem(const FrameModel& model, DenseStructureStiffness& k, AugmentedSystem& s,
-                   PhasePoll& poll);
-
 }  // namespace analysis
