@@ -183,7 +183,6 @@ PhaseTimes RunPhases(const std::string& text, int workers) {
   PhaseTimes t;
   analysis::FrameModel model;
   t.read = Seconds([&] { analysis::ReadModel(files, model); });
-  const float n = analysis::UnknownCount(model);
   analysis::AugmentedSystem s;
   {
     analysis::StructureStiffness k;
