@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -110,9 +111,13 @@ std::vector<Place> PlacesOf(double length, int stations, const std::vector<Membe
   return places;
 }
 
+// A value with `digits` decimals; one that shows as zero has no sign.
 std::string Fixed(double v, int width, int digits) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.*f", width, digits, v == 0.0 ? 0.0 : v);
+  std::snprintf(buffer, sizeof buffer, "%*.*f", width, digits, v);
+  if (std::strspn(buffer, " -0.") == std::strlen(buffer)) {
+    std::snprintf(buffer, sizeof buffer, "%*.*f", width, digits, 0.0);
+  }
   return buffer;
 }
 
