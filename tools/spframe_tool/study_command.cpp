@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include "spframe_tool/command_line.h"
@@ -29,11 +31,25 @@ int RunStudy(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   const std::string folder = StudyOutputFolder(path, a.Value("--out"));
   const bool force = a.Has("--force");
   CheckOutputFolder(folder, force);
+  // On a terminal the phase under way stands on one line, cleared at the end.
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const auto phase = [&](const std::string& text) {
+    if (terminal) err << "\r\033[K" << text << std::flush;
+  };
+  // The line is cleared also when an error ends the study, before its message.
+  struct Clear {
+    const decltype(phase)& show;
+    ~Clear() { show(""); }
+  } clear{phase};
+  phase("reading " + path);
   const StudyDefinition study = ReadStudy(path);
   StudyOptions options;
   options.threads = threads;
+  phase("solving " + std::to_string(study.cases.size()) + " load cases");
   const StudyResults results = SolveStudy(study, options);
+  phase("writing " + folder);
   WriteStudyFolder(study, results, folder, force, threads, a.Has("--legacy"));
+  phase("");
   int failed = 0;
   for (const LoadState& s : results.cases) failed += s.solved ? 0 : 1;
   for (const LoadState& s : results.combinations) failed += s.solved ? 0 : 1;
