@@ -116,23 +116,29 @@ int main(int argc, char** argv) {
     return wall;
   };
   std::vector<double> xargs_s, run_s, progress_s, verify_s;
-  // run with and without its progress take turns at going first.
+  // run, run with its progress and verify take turns at going first, so that
+  // a slower or faster stretch of a shared machine falls on each in turn.
   for (int r = 0; r < runs; ++r) {
     RemoveArchivedOutputs(archive);
     cpu = &xargs_c;
     xargs_s.push_back(timed(yardstick));
-    for (int turn = 0; turn < 2; ++turn) {
-      fs::remove_all(out);
-      if ((r + turn) % 2 == 0) {
-        cpu = &run_c;
-        run_s.push_back(timed(run));
-      } else {
-        cpu = &progress_c;
-        progress_s.push_back(timed(progress));
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((r + turn) % 3) {
+        case 0:
+          fs::remove_all(out);
+          cpu = &run_c;
+          run_s.push_back(timed(run));
+          break;
+        case 1:
+          fs::remove_all(out);
+          cpu = &progress_c;
+          progress_s.push_back(timed(progress));
+          break;
+        default:
+          cpu = &verify_c;
+          verify_s.push_back(timed(verify));
       }
     }
-    cpu = &verify_c;
-    verify_s.push_back(timed(verify));
   }
   const double x = bench::Median(xargs_s), n = bench::Median(run_s), p = bench::Median(progress_s),
                v = bench::Median(verify_s);
