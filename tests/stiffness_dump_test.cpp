@@ -215,6 +215,18 @@ std::string FirstLines(const std::string& dump, int count) {
   return dump.substr(0, end);
 }
 
+// The whole dump of k from its rows on the calling thread alone, closed: what a
+// cut-off dump must be a prefix of.
+std::string WholeDump(const Stiffness& k) {
+  support::ScratchDirectory scratch("stiffness-dump-whole");
+  textio::TextFileTable files;
+  files.OpenOutput(kRowsChannel, "rows.txt");
+  WriteStiffnessDump(
+      k.View(), files, kRowsChannel, [] {}, 1);
+  files.CloseAll();
+  return FileBytes("rows.txt");
+}
+
 // The poll throws at its k-th call: the exception reaches the caller, the file
 // keeps whole lines from the start and the channel closes cleanly. On the
 // calling thread alone, with one line per chunk, the poll before each chunk
@@ -223,16 +235,7 @@ std::string FirstLines(const std::string& dump, int count) {
 // one above.
 TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
   const Stiffness k(600, 600, Scatter(600, 0.01, Values::Hard, 7));
-  std::string full;
-  {
-    support::ScratchDirectory scratch("stiffness-dump-full");
-    textio::TextFileTable files;
-    files.OpenOutput(kRowsChannel, "rows.txt");
-    WriteStiffnessDump(
-        k.View(), files, kRowsChannel, [] {}, 1);
-    files.CloseAll();
-    full = FileBytes("rows.txt");
-  }
+  const std::string full = WholeDump(k);
   for (const int workers : kWorkers) {
     for (const int calls : {1, 3}) {
       SCOPED_TRACE(std::to_string(workers) + " threads, poll ends the run at call " +
@@ -267,16 +270,7 @@ TEST(StiffnessDump, PollThatEndsTheRunLeavesWholeLines) {
 // one with a hole between them; a run killed at that moment leaves that prefix.
 TEST(StiffnessDump, TheFileIsAPrefixOfTheDumpAtEveryMoment) {
   const Stiffness k(400, 400, Scatter(400, 0.02, Values::Hard, 12));
-  std::string full;
-  {
-    support::ScratchDirectory scratch("stiffness-dump-order-full");
-    textio::TextFileTable files;
-    files.OpenOutput(kRowsChannel, "rows.txt");
-    WriteStiffnessDump(
-        k.View(), files, kRowsChannel, [] {}, 1);
-    files.CloseAll();
-    full = FileBytes("rows.txt");
-  }
+  const std::string full = WholeDump(k);
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{20'000}}) {
     SCOPED_TRACE("chunks of " + std::to_string(chunk));
     support::ScratchDirectory scratch("stiffness-dump-order");
