@@ -25,6 +25,7 @@
 #include "spframe_tool/output_compare.h"
 #include "spframe_tool/tool_error.h"
 #include "support/file_bytes.h"
+#include "support/frame_model_text.h"
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
 #include "support/tool_runs.h"
@@ -281,6 +282,26 @@ std::vector<pid_t> StoppedMembers(pid_t group, std::size_t count) {
 
 pid_t StoppedMember(pid_t group) { return StoppedMembers(group, 1).front(); }
 
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
@@ -318,6 +339,24 @@ TEST(BatchRun, JobsRunSideBySide) {
   kill(StoppedMember(tool.pid), SIGCONT);  // the third, once a place came free
   EXPECT_EQ(WaitFor(tool.pid), 0);
   EXPECT_NE(support::FileBytes(tool.out).find("3 models: 3 solved"), std::string::npos);
+}
+
+TEST(BatchRun, ALargeModelStartsFirstAndRunsAlone) {
+  // 1,000 nodes (5 x 5 a floor, 40 floors): nothing starts beside it, though
+  // --jobs allows four, and it starts before the smaller model given first.
+  support::ScratchDirectory work("batch-large");
+  fs::copy_file(kExamples / "portal.spf", work.Path() / "a.spf");
+  std::ofstream(work.Path() / "large.spf", std::ios::binary) << support::FrameModelText({4, 4, 39});
+  const HeldTool tool =
+      StartHeld({"run", "--jobs", "4", "--no-dump", "a.spf", "large.spf"}, work.Path());
+  const pid_t large = StoppedMember(tool.pid);
+  EXPECT_NE(fs::read_symlink("/proc/" + std::to_string(large) + "/cwd").string().find("/large/"),
+            std::string::npos);
+  EXPECT_EQ(ChildrenOf(tool.pid), std::vector<pid_t>{large});
+  kill(large, SIGCONT);
+  kill(StoppedMember(tool.pid), SIGCONT);  // the small one, once the large one has ended
+  EXPECT_EQ(WaitFor(tool.pid), 0);
+  EXPECT_NE(support::FileBytes(tool.out).find("2 models: 2 solved"), std::string::npos);
 }
 
 TEST(BatchVerify, CtrlCLeavesNoTemporaryFolderAndNamesWhatWasNotVerified) {
