@@ -241,8 +241,9 @@ class ChunkWriter {
   int error_ = 0;
 };
 
-// The threads that format and write the dump when `threads` are allowed.
-int DumpThreads(int allowed, const Layout& layout) {
+// The threads that format and write the dump when `allowed` are allowed: no more
+// than kDumpMostThreads, nor than there are chunks.
+int FormattingThreads(int allowed, const Layout& layout) {
   return static_cast<int>(std::min<std::size_t>(
       static_cast<std::size_t>(std::clamp(allowed, 1, kDumpMostThreads)), layout.chunks.size()));
 }
@@ -272,7 +273,7 @@ void WriteStiffnessDump(const StiffnessRowsView& rows, textio::TextFileTable& fi
   const Layout layout = PlanLines(rows, writer, poll, chunk_bytes);
   if (layout.rows > 0) {
     const textio::OutputBlock block = files.BeginBlock(channel);
-    threads::WorkTeam team(DumpThreads(thread_count, layout) - 1, 1);
+    threads::WorkTeam team(FormattingThreads(thread_count, layout) - 1, 1);
     ChunkWriter chunks(writer, layout, block, static_cast<std::size_t>(team.Workers()) + 1);
     try {
       WriteChunks(chunks, layout, team, poll);
