@@ -6,17 +6,12 @@
 
 #include "analysis/channels.h"
 #include "spframe_tool/model_source.h"
+#include "spframe_tool/number_text.h"
 
 namespace tool {
 namespace {
 
 using nlohmann::json;
-
-std::string Format(const char* form, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, form, value);
-  return text;
-}
 
 std::string Text(const json& result, const char* key) {
   const auto it = result.find(key);
@@ -34,9 +29,9 @@ std::string Equilibrium(const json& r) {
 std::string RunDetail(const json& r) {
   if (r.contains("largest")) {
     const json& e = r["largest"];
-    return "largest displacement " + Format("%.4e", e.value("value", 0.0)) + " cm at node " +
+    return "largest displacement " + FormatNumber("%.4e", e.value("value", 0.0)) + " cm at node " +
            std::to_string(e.value("node", 0)) + " (" + Text(e, "direction") + "), residual " +
-           Format("%.1e", r.value("residual", 0.0)) + Equilibrium(r);
+           FormatNumber("%.1e", r.value("residual", 0.0)) + Equilibrium(r);
   }
   return Text(r, "reason").empty() ? Text(r, "figures") : Text(r, "reason");
 }
@@ -60,7 +55,7 @@ void PrintDifference(std::ostream& out, const json& r, const char* name) {
     out << where << ": differs at line " << f.value("line", 0);
     if (f.contains("largest")) {
       out << "; largest difference of the numbers on it "
-          << Format("%.6g", f["largest"].get<double>());
+          << FormatNumber("%.6g", f["largest"].get<double>());
     }
     if (!Text(f, "note").empty()) out << " (" << Text(f, "note") << ")";
     out << "\n  archived: " << Text(f, "archived") << "\n  now:      " << Text(f, "now") << "\n";
@@ -102,7 +97,7 @@ void PrintRunSummary(std::ostream& out, const std::vector<BatchJob>& jobs,
   const std::vector<json> results = Completed(jobs, done);
   for (const json& r : results) {
     const std::string time =
-        r.contains("seconds") ? Format("%.3f s", r["seconds"].get<double>()) : "-";
+        r.contains("seconds") ? FormatNumber("%.3f s", r["seconds"].get<double>()) : "-";
     out << std::left << std::setw(12) << Text(r, "status") << std::right << std::setw(9) << time
         << "  " << Text(r, "model");
     const std::string detail = RunDetail(r);

@@ -7,9 +7,11 @@
 
 #include "common/arithmetic.h"
 #include "common/version.h"
+#include "spframe_tool/component_names.h"
 #include "spframe_tool/equilibrium_verdict.h"
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/model_check.h"
+#include "spframe_tool/number_text.h"
 #include "spframe_tool/text_encoding.h"
 
 namespace tool {
@@ -17,19 +19,9 @@ namespace {
 
 const char* const kForceHeads[6] = {"Fx [t]",   "Fy [t]",   "Fz [t]",
                                     "Mx [t m]", "My [t m]", "Mz [t m]"};
-const char* const kDisplacementNames[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
-const char* const kDisplacementUnits[6] = {"cm", "cm", "cm", "rad", "rad", "rad"};
-const char* const kForceNames[6] = {"N", "Qy", "Qz", "Mt", "My", "Mz"};
-const char* const kForceUnits[6] = {"t", "t", "t", "t m", "t m", "t m"};
 
-std::string Format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
-std::string Fixed(double value) { return Format("%.4f", value); }
-std::string Number(float value) { return Format("%g", static_cast<double>(value)); }
+std::string Fixed(double value) { return FormatNumber("%.4f", value); }
+std::string Number(float value) { return FormatNumber("%g", static_cast<double>(value)); }
 std::string Whole(std::size_t value) { return std::to_string(value); }
 
 class Builder {
@@ -134,8 +126,8 @@ class Builder {
       t.widths = {0.16, 0.28, 0.28, 0.28};
       for (std::int32_t n = 1; n <= Nodes(); ++n) {
         const auto p = NodePosition(model_, static_cast<float>(n));
-        t.rows.push_back(
-            {std::to_string(n), Format("%.3f", p[0]), Format("%.3f", p[1]), Format("%.3f", p[2])});
+        t.rows.push_back({std::to_string(n), FormatNumber("%.3f", p[0]), FormatNumber("%.3f", p[1]),
+                          FormatNumber("%.3f", p[2])});
       }
       Table(std::move(t));
     }
@@ -152,7 +144,7 @@ class Builder {
             std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                       (b[2] - a[2]) * (b[2] - a[2]));
         t.rows.push_back({std::to_string(m), Number(model_.member.first_node(m)),
-                          Number(model_.member.second_node(m)), Format("%.3f", length),
+                          Number(model_.member.second_node(m)), FormatNumber("%.3f", length),
                           Number(model_.member.section_number(m)),
                           ToUtf8(model_.member.release_code(m)),
                           Number(model_.member.rotation_angle(m))});
@@ -248,8 +240,8 @@ class Builder {
     Table(std::move(t));
     const EquilibriumVerdict verdict = JudgeEquilibrium(model_, *report_, *statics_);
     Paragraph("Verdict: " + verdict.text + "; relative to the largest load: forces " +
-                  Format("%.2e", e.relative_force) + ", moments " +
-                  Format("%.2e", e.relative_moment) + ".",
+                  FormatNumber("%.2e", e.relative_force) + ", moments " +
+                  FormatNumber("%.2e", e.relative_moment) + ".",
               true);
   }
 
@@ -261,7 +253,7 @@ class Builder {
     d.text_columns = 1;
     for (std::size_t k = 0; k < 6; ++k) {
       const Extreme& x = statics_->displacement[k];
-      d.rows.push_back({kDisplacementNames[k], Format("%.4e", x.value), kDisplacementUnits[k],
+      d.rows.push_back({kDisplacementNames[k], FormatNumber("%.4e", x.value), kDisplacementUnits[k],
                         x.item > 0 && x.value != 0 ? std::to_string(x.item) : "-"});
     }
     Table(std::move(d));
@@ -322,7 +314,7 @@ class Builder {
         box.high = {1e30, 1e30, 1e30};
         box.low[k] = box.high[k] = a[k];
         shown.part.box = box;
-        where = std::string(" at ") + (axis == 1 ? "Y" : "X") + " = " + Format("%g", a[k]) +
+        where = std::string(" at ") + (axis == 1 ? "Y" : "X") + " = " + FormatNumber("%g", a[k]) +
                 " m (through end i of member " + std::to_string(largest.item) +
                 ", which carries the largest moment)";
       }
@@ -337,7 +329,7 @@ class Builder {
       box.low = {-1e30, y, -1e30};
       box.high = {1e30, y, 1e30};
       axial.part.box = box;
-      Picture("Axial forces in the x-z elevation at Y = " + Format("%g", y) + " m", axial,
+      Picture("Axial forces in the x-z elevation at Y = " + FormatNumber("%g", y) + " m", axial,
               PlotView::XZ, name);
     } else {
       Picture("Axial forces", axial, PlotView::Iso, name);

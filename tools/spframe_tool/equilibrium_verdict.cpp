@@ -7,18 +7,13 @@
 
 #include "common/arithmetic.h"
 #include "spframe_tool/member_axes.h"
+#include "spframe_tool/number_text.h"
 
 namespace tool {
 namespace {
 
 // The run's rounding in each free direction's equation relative to |K| |u| there.
 constexpr double kSolveRounding = 1e-12;
-
-std::string Figure(const char* pattern, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 bool IsSupport(const analysis::FrameModel& model, std::int32_t node) {
   for (const auto& flags : model.restraint) {
@@ -137,23 +132,25 @@ EquilibriumVerdict JudgeEquilibrium(const analysis::FrameModel& model, const Rep
       std::max({std::fabs(e.residual[0]), std::fabs(e.residual[1]), std::fabs(e.residual[2])});
   const double moment =
       std::max({std::fabs(e.residual[3]), std::fabs(e.residual[4]), std::fabs(e.residual[5])});
-  const std::string residual = Figure("%.3g", force) + " t and " + Figure("%.3g", moment) + " t m";
+  const std::string residual =
+      FormatNumber("%.3g", force) + " t and " + FormatNumber("%.3g", moment) + " t m";
   if (EquilibriumHolds(e, v.digits)) {
     v.state = EquilibriumState::WithinDigits;
     v.text = "equilibrium holds: the residuals (" + residual +
              " at most) stay within what the report's five digits explain (" +
-             Figure("%.3g", v.digits.force) + " t, " + Figure("%.3g", v.digits.moment) + " t m)";
+             FormatNumber("%.3g", v.digits.force) + " t, " + FormatNumber("%.3g", v.digits.moment) +
+             " t m)";
   } else if (v.excess <= 1) {
     v.state = EquilibriumState::WithinConditioning;
     v.text = "equilibrium holds: the residuals (" + residual +
              " at most) stay within what the report's five digits and the system's "
              "conditioning explain (" +
-             Figure("%.3g", both.force) + " t, " + Figure("%.3g", both.moment) +
+             FormatNumber("%.3g", both.force) + " t, " + FormatNumber("%.3g", both.moment) +
              " t m); the system is ill-conditioned, so few digits of the results are sure";
   } else {
     v.state = EquilibriumState::Mechanism;
     v.text = "the frame is a mechanism or nearly one: the member end forces miss equilibrium by " +
-             residual + ", " + Figure("%.3g", v.excess) +
+             residual + ", " + FormatNumber("%.3g", v.excess) +
              " times what the report's digits and the system's conditioning explain; the "
              "results mean nothing (spframe-tool check names the free directions)";
   }

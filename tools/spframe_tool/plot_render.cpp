@@ -16,6 +16,7 @@
 
 #include "common/leak_suppressions.h"
 #include "spframe_tool/member_axes.h"
+#include "spframe_tool/number_text.h"
 #include "spframe_tool/plot_labels.h"
 #include "spframe_tool/tool_error.h"
 
@@ -47,12 +48,6 @@ const char* ViewName(PlotView view) {
       break;
   }
   return "";
-}
-
-std::string Figure(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
 }
 
 QFont Font(double pixels) {
@@ -509,10 +504,11 @@ std::vector<LegendEntry> LegendEntries(const PlotScene& scene) {
   if (!scene.part.empty()) entries.push_back({QColor(), "part: " + scene.part});
   entries.push_back({kFrameColour, "frame"});
   if (scene.deformed) {
-    entries.push_back(
-        {kDeformedColour, "deformed shape, scale " + Figure("%g", scene.scale) +
-                              " (largest translation " + Figure("%.4g", scene.largest_translation) +
-                              " cm, node " + std::to_string(scene.largest_translation_node) + ")"});
+    entries.push_back({kDeformedColour, "deformed shape, scale " + FormatNumber("%g", scene.scale) +
+                                            " (largest translation " +
+                                            FormatNumber("%.4g", scene.largest_translation) +
+                                            " cm, node " +
+                                            std::to_string(scene.largest_translation_node) + ")"});
   }
   if (scene.diagram != Diagram::None) {
     const std::string largest = ", largest " + FormatValue(scene.largest_diagram) + " (member " +

@@ -4,7 +4,9 @@
 
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
+#include "spframe_tool/component_names.h"
 #include "spframe_tool/equilibrium_verdict.h"
+#include "spframe_tool/number_text.h"
 #include "spframe_tool/run_results.h"
 #include "spframe_tool/tool_error.h"
 
@@ -12,16 +14,6 @@ namespace tool {
 namespace {
 
 const char* const kForceHeads[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
-const char* const kDisplacementNames[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
-const char* const kDisplacementUnits[6] = {"cm", "cm", "cm", "rad", "rad", "rad"};
-const char* const kForceNames[6] = {"N", "Qy", "Qz", "Mt", "My", "Mz"};
-const char* const kForceUnits[6] = {"t", "t", "t", "t m", "t m", "t m"};
-
-std::string Format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 std::string Padded(const char* text, std::size_t width) {
   std::string padded = text;
@@ -42,7 +34,7 @@ class Columns {
   std::string Head(const char* head) const { return Right(head); }
 
  private:
-  static std::string Text(double value) { return Format("%.4f", value); }
+  static std::string Text(double value) { return FormatNumber("%.4f", value); }
   std::string Right(const std::string& text) const {
     return " " + std::string(width_ - std::min(width_, text.size()), ' ') + text;
   }
@@ -65,7 +57,7 @@ void PrintReactions(std::ostream& out, const Statics& s) {
   for (const char* head : kForceHeads) out << columns.Head(head);
   out << "\n";
   for (const Reaction& r : s.reactions) {
-    out << Format("%10.0f", static_cast<double>(r.node));
+    out << FormatNumber("%10.0f", static_cast<double>(r.node));
     for (std::size_t k = 0; k < 6; ++k) {
       out << (r.restrained[k] ? columns.Cell(r.value[k]) : columns.Head("-"));
     }
@@ -83,15 +75,15 @@ void PrintEquilibrium(std::ostream& out, const Equilibrium& e) {
   Row(out, "loads", e.loads, columns);
   Row(out, "reactions", e.reactions, columns);
   Row(out, "residual", e.residual, columns);
-  out << "residual relative to the largest load: forces " << Format("%.2e", e.relative_force)
-      << ", moments " << Format("%.2e", e.relative_moment) << "\n";
+  out << "residual relative to the largest load: forces " << FormatNumber("%.2e", e.relative_force)
+      << ", moments " << FormatNumber("%.2e", e.relative_moment) << "\n";
 }
 
 void PrintMaxima(std::ostream& out, const Statics& s) {
   out << "\nLargest displacements\n";
   for (std::size_t k = 0; k < 6; ++k) {
     const Extreme& x = s.displacement[k];
-    out << "  " << kDisplacementNames[k] << Format("%14.4e", x.value) << " "
+    out << "  " << kDisplacementNames[k] << FormatNumber("%14.4e", x.value) << " "
         << Padded(kDisplacementUnits[k], 3);
     out << (x.item == 0 ? "   (no value)" : "   node " + std::to_string(x.item)) << "\n";
   }
@@ -99,10 +91,10 @@ void PrintMaxima(std::ostream& out, const Statics& s) {
   for (std::size_t k = 0; k < 6; ++k) {
     const Extreme& x = s.force[k];
     out << "  " << kForceNames[k] << std::string(3 - std::string(kForceNames[k]).size(), ' ')
-        << Format("%12.4f", x.value) << " " << Padded(kForceUnits[k], 3);
+        << FormatNumber("%12.4f", x.value) << " " << Padded(kForceUnits[k], 3);
     if (x.item != 0) {
       out << "   member " << x.item << ", end " << (x.end == 0 ? "i" : "j") << " (node "
-          << Format("%.0f", static_cast<double>(x.node)) << ")";
+          << FormatNumber("%.0f", static_cast<double>(x.node)) << ")";
     }
     out << "\n";
   }
@@ -122,7 +114,8 @@ void WriteReactionsCsv(std::ostream& out, const Statics& s) {
   out << "node,Fx,Fy,Fz,Mx,My,Mz\n";
   for (const Reaction& r : s.reactions) {
     out << r.node;
-    for (double v : r.value) out << "," << Format("%.6g", v);  // the report's 5 digits and one
+    for (double v : r.value)
+      out << "," << FormatNumber("%.6g", v);  // the report's 5 digits and one
     out << "\n";
   }
 }
