@@ -1,9 +1,10 @@
 #pragma once
 
-// The number of the error a piece of code raises.
+// The number of the error a piece of code raises (or may raise).
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -32,6 +33,18 @@ common::ErrorNumber Raised(Action&& action) {
   }
   ADD_FAILURE() << "no numbered error raised";
   return common::ErrorNumber{0};
+}
+
+// Runs `action` and returns the number of the common::NumberedError it raised,
+// or nothing when it ran through; either is a result the caller checks.
+template <class Action>
+std::optional<common::ErrorNumber> ErrorOf(Action&& action) {
+  try {
+    std::forward<Action>(action)();
+  } catch (const common::NumberedError& error) {
+    return error.Number();
+  }
+  return std::nullopt;
 }
 
 }  // namespace support

@@ -27,6 +27,7 @@
 #include "common/error_number.h"
 #include "support/frame_model_text.h"
 #include "support/phase_polls.h"
+#include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
 
@@ -75,11 +76,7 @@ struct MultiOutcome {
 MultiOutcome RunCases(AugmentedSystem& s, const SolverOptions& options) {
   support::QuietPoll poll;
   MultiOutcome outcome;
-  try {
-    outcome.cases = SolveCases(s, poll, options);
-  } catch (const common::NumberedError& error) {
-    outcome.error = error.Number();
-  }
+  outcome.error = support::ErrorOf([&] { outcome.cases = SolveCases(s, poll, options); });
   return outcome;
 }
 
@@ -103,12 +100,8 @@ Single SolveAlone(CaseMatrix& m, int c) {
   for (int e = 1; e <= m.n; ++e) s.Set(m.n + 1, e, m.B(c, e));
   support::QuietPoll poll;
   Single single;
-  try {
-    single.ranks = Solve(s, poll);
-  } catch (const common::NumberedError& error) {
-    single.error = error.Number();
-    return single;
-  }
+  single.error = support::ErrorOf([&] { single.ranks = Solve(s, poll); });
+  if (single.error) return single;
   for (int e = 1; e <= m.n; ++e) single.solution.push_back(s(m.n + 1, e));
   return single;
 }

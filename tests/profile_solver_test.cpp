@@ -29,6 +29,7 @@
 #include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
 #include "support/phase_polls.h"
+#include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
 #include "textio/text_file.h"
@@ -72,11 +73,7 @@ struct Outcome {
 Outcome Run(AugmentedSystem& s, const SolverOptions& options) {
   support::QuietPoll poll;
   Outcome outcome;
-  try {
-    outcome.ranks = Solve(s, poll, options);
-  } catch (const common::NumberedError& error) {
-    outcome.error = error.Number();
-  }
+  outcome.error = support::ErrorOf([&] { outcome.ranks = Solve(s, poll, options); });
   return outcome;
 }
 
@@ -89,11 +86,7 @@ void ExpectSameAsDense(AugmentedSystem dense, const AugmentedSystem& profile) {
   ASSERT_FALSE(profile.Dense());
   support::QuietPoll poll;
   Outcome want;
-  try {
-    want.ranks = SolveDense(dense, poll);
-  } catch (const common::NumberedError& error) {
-    want.error = error.Number();
-  }
+  want.error = support::ErrorOf([&] { want.ranks = SolveDense(dense, poll); });
 
   const std::int32_t n = dense.Size().last;
   for (const int threads : kThreadCounts) {
