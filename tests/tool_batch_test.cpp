@@ -256,24 +256,41 @@ HeldTool StartHeld(const std::vector<std::string>& args, const fs::path& dir) {
   return held;
 }
 
+// A process as the process table shows it; one that has ended by the time its
+// entry is read is left out.
+struct ProcessEntry {
+  pid_t pid = 0;
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+std::vector<ProcessEntry> ProcessTable() {
+  std::vector<ProcessEntry> table;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    ProcessEntry process;
+    process.pid = std::stoi(name);
+    fields >> process.state >> process.parent >> process.group;
+    table.push_back(process);
+  }
+  return table;
+}
+
 // The processes of the group that have stopped themselves, once there are
 // `count` of them; waits by looking at the process table until there are.
 std::vector<pid_t> StoppedMembers(pid_t group, std::size_t count) {
   for (;;) {
     std::vector<pid_t> stopped;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const std::size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream fields(line.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0, pgrp = 0;
-      fields >> state >> parent >> pgrp;
-      if (pgrp == group && state == 'T') stopped.push_back(std::stoi(name));
+    for (const ProcessEntry& process : ProcessTable()) {
+      if (process.group == group && process.state == 'T') stopped.push_back(process.pid);
     }
     if (stopped.size() >= count) return stopped;
     sched_yield();
@@ -285,19 +302,8 @@ pid_t StoppedMember(pid_t group) { return StoppedMembers(group, 1).front(); }
 // The processes whose parent is `parent`.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent) children.push_back(std::stoi(name));
+  for (const ProcessEntry& process : ProcessTable()) {
+    if (process.parent == parent) children.push_back(process.pid);
   }
   return children;
 }
