@@ -1,9 +1,12 @@
 #pragma once
 
 // Small helpers of the plain benchmark programs: wall time, medians, the cores
-// this process may run on.
+// this process may run on, a run in a process of its own.
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +40,29 @@ inline std::vector<int> AllowedCores() {
     if (CPU_ISSET(c, &set)) cores.push_back(c);
   }
   return cores;
+}
+
+// The figures of a run in a process of its own.
+struct ChildFigures {
+  double seconds = 0;  // from the fork to the end of the wait
+  long peak_kib = 0;   // the child's peak resident size
+  bool ok = false;     // it exited with status 0
+};
+
+// Runs `child` in a process of its own and exits with what it returns.
+template <class Child>
+ChildFigures InChild(Child&& child) {
+  ChildFigures f;
+  rusage usage{};
+  int status = 0;
+  f.seconds = Seconds([&] {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(child());
+    if (pid > 0) wait4(pid, &status, 0, &usage);
+  });
+  f.peak_kib = usage.ru_maxrss;
+  f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return f;
 }
 
 }  // namespace bench

@@ -42,6 +42,7 @@
 #include "support/frame_model_text.h"
 #include "support/phase_polls.h"
 #include "support/prepared_system.h"
+#include "support/program_run.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -116,29 +117,17 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& model_text, const std::vector<int>& cores) {
   const Workspace workspace("end-to-end", model_text);
   std::ofstream("answer.txt", std::ios::binary) << kModelName << "\n";
-  ProgramRun run;
-  rusage usage{};
-  int status = 0;
-  run.seconds = Seconds([&] {
-    const pid_t child = fork();
-    if (child == 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (const int c : cores) CPU_SET(c, &set);
-      sched_setaffinity(0, sizeof set, &set);
-      const int in = open("answer.txt", O_RDONLY);
-      const int out = open("/dev/null", O_WRONLY);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      execl(SPFRAME_BINARY, "spframe", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child > 0) wait4(child, &status, 0, &usage);
+  const bench::ChildFigures child = bench::InChild([&]() -> int {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cores) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    support::ExecQuietly(SPFRAME_BINARY, "answer.txt");
   });
-  run.peak_kib = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::filesystem::file_size(analysis::kReportFile) > 1000;
+  ProgramRun run;
+  run.seconds = child.seconds;
+  run.peak_kib = child.peak_kib;
+  run.ok = child.ok && std::filesystem::file_size(analysis::kReportFile) > 1000;
   return run;
 }
 

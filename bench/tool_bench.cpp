@@ -80,6 +80,17 @@ void BM_Reactions(benchmark::State& state) {
   state.SetLabel(std::to_string(run.nodes) + " nodes");
 }
 
+// Each iteration: the model and the report read, the scene built and painted.
+void TimePlots(benchmark::State& state, const FinishedRun& run, const tool::PlotPicture& picture,
+               const tool::PlotOptions& options) {
+  for (auto _ : state) {
+    const analysis::FrameModel model = tool::LoadModel(run.model);
+    const tool::Report report = tool::LoadReport(run.report, model);
+    const tool::PlotScene scene = tool::BuildScene(model, &report, options, "model.spf");
+    benchmark::DoNotOptimize(tool::RenderScene(scene, picture));
+  }
+}
+
 // What `spframe-tool plot -o FILE` does: the model and the report read, the
 // scene with the deformed shape and the moment diagram, painted in one format.
 void BM_Plot(benchmark::State& state) {
@@ -89,12 +100,7 @@ void BM_Plot(benchmark::State& state) {
   picture.format = static_cast<tool::PlotFormat>(state.range(3));
   tool::PlotOptions options;
   options.diagram = tool::Diagram::MomentY;
-  for (auto _ : state) {
-    const analysis::FrameModel model = tool::LoadModel(run.model);
-    const tool::Report report = tool::LoadReport(run.report, model);
-    const tool::PlotScene scene = tool::BuildScene(model, &report, options, "model.spf");
-    benchmark::DoNotOptimize(tool::RenderScene(scene, picture));
-  }
+  TimePlots(state, run, picture, options);
   const char* const kFormats[3] = {"png", "svg", "pdf"};
   state.SetLabel(std::to_string(run.nodes) + " nodes, " + kFormats[state.range(3)]);
 }
@@ -128,12 +134,7 @@ void BM_PlotInView(benchmark::State& state) {
   picture.view = tool::PlotView::XZ;
   tool::PlotOptions options;
   options.diagram = tool::Diagram::Moment;
-  for (auto _ : state) {
-    const analysis::FrameModel model = tool::LoadModel(run.model);
-    const tool::Report report = tool::LoadReport(run.report, model);
-    const tool::PlotScene scene = tool::BuildScene(model, &report, options, "model.spf");
-    benchmark::DoNotOptimize(tool::RenderScene(scene, picture));
-  }
+  TimePlots(state, run, picture, options);
   state.SetLabel(std::to_string(run.nodes) + " nodes, png");
 }
 

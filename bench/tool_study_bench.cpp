@@ -27,40 +27,14 @@
 #include "spframe_tool/study_solve.h"
 #include "support/bench_workspace.h"
 #include "support/frame_model_text.h"
+#include "support/program_run.h"
 
 namespace {
 
-struct Figures {
-  double seconds = 0;
-  long peak_kib = 0;
-  bool ok = false;
-};
+using bench::ChildFigures;
+using bench::InChild;
 
-// Runs `child` in a process of its own; its exit status 0 is success.
-template <class Child>
-Figures InChild(Child&& child) {
-  Figures f;
-  rusage usage{};
-  int status = 0;
-  f.seconds = bench::Seconds([&] {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(child());
-    if (pid > 0) wait4(pid, &status, 0, &usage);
-  });
-  f.peak_kib = usage.ru_maxrss;
-  f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return f;
-}
-
-int ProgramRun() {
-  const int in = open("answer.txt", O_RDONLY);
-  const int out = open("/dev/null", O_WRONLY);
-  dup2(in, STDIN_FILENO);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  execl(SPFRAME_BINARY, "spframe", static_cast<char*>(nullptr));
-  return 127;
-}
+int ProgramRun() { support::ExecQuietly(SPFRAME_BINARY, "answer.txt"); }
 
 int StudyRun(const std::string& study, const std::string& folder) {
   try {
@@ -172,8 +146,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"}) {
       std::filesystem::remove(name);
     }
-    const Figures p = InChild(ProgramRun);
-    const Figures s = InChild([] { return StudyRun("building.toml", "building"); });
+    const ChildFigures p = InChild(ProgramRun);
+    const ChildFigures s = InChild([] { return StudyRun("building.toml", "building"); });
     if (!p.ok || !s.ok) {
       std::fprintf(stderr, "a run failed (program %d, study %d)\n", p.ok, s.ok);
       return 1;
@@ -198,7 +172,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path examples = std::filesystem::path(SPFRAME_SOURCE_DIR) / "examples";
   std::vector<double> example_s;
   for (int r = 0; r < runs; ++r) {
-    const Figures e = InChild(
+    const ChildFigures e = InChild(
         [&] { return StudyRun((examples / "two-storey.toml").string(), "two-storey-out"); });
     if (!e.ok) return 1;
     example_s.push_back(e.seconds);

@@ -65,4 +65,16 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   return run;
 }
 
+// In a child process: becomes `program`, reading standard input from
+// `input_path` with both outputs thrown away; exits 127 where it cannot start.
+[[noreturn]] inline void ExecQuietly(const char* program, const char* input_path) {
+  const int in = open(input_path, O_RDONLY);
+  const int out = open("/dev/null", O_WRONLY);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  execl(program, program, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 }  // namespace support
