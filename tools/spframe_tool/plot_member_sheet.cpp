@@ -163,42 +163,9 @@ QByteArray RenderMemberSheet(const PlotScene& scene, std::int32_t number,
                QString::fromStdString(title));
     PaintMemberSheet(p, scene, member, QRectF(8, 40, picture.width - 16, picture.height - 48));
   };
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  switch (picture.format) {
-    case PlotFormat::Png: {
-      QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-      {
-        QPainter painter(&image);
-        paint(painter);
-      }
-      image.save(&buffer, "PNG");
-      break;
-    }
-    case PlotFormat::Svg: {
-      QSvgGenerator svg;
-      svg.setOutputDevice(&buffer);
-      svg.setSize(QSize(picture.width, picture.height));
-      svg.setViewBox(QRect(0, 0, picture.width, picture.height));
-      svg.setTitle(QString::fromStdString(scene.title));
-      QPainter painter(&svg);
-      paint(painter);
-      break;
-    }
-    case PlotFormat::Pdf: {
-      QPdfWriter pdf(&buffer);
-      pdf.setResolution(96);
-      pdf.setPageSize(QPageSize(QSizeF(picture.width * 25.4 / 96, picture.height * 25.4 / 96),
-                                QPageSize::Millimeter));
-      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setCreator("spframe-tool");
-      QPainter painter(&pdf);
-      paint(painter);
-      break;
-    }
-  }
-  return bytes;
+  PictureFileLabels labels;
+  labels.svg_title = scene.title;
+  return RenderPainting(picture, labels, paint);
 }
 
 }  // namespace tool

@@ -663,8 +663,8 @@ void PaintPicture(QPainter& painter, const PlotScene& scene, const PlotPicture& 
   Paint(painter, scene, picture);
 }
 
-QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
-  EnsurePaintingApplication();
+QByteArray RenderPainting(const PlotPicture& picture, const PictureFileLabels& labels,
+                          const std::function<void(QPainter&)>& paint) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -673,9 +673,9 @@ QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
       QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
       {
         QPainter painter(&image);
-        Paint(painter, scene, picture);
+        paint(painter);
       }
-      image.save(&buffer, "PNG", kPngQuality);
+      image.save(&buffer, "PNG", labels.png_quality);
       break;
     }
     case PlotFormat::Svg: {
@@ -683,10 +683,12 @@ QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
       svg.setOutputDevice(&buffer);
       svg.setSize(QSize(picture.width, picture.height));
       svg.setViewBox(QRect(0, 0, picture.width, picture.height));
-      svg.setTitle(QString::fromStdString(scene.title));
-      svg.setDescription("spframe-tool plot");
+      svg.setTitle(QString::fromStdString(labels.svg_title));
+      if (labels.svg_description) {
+        svg.setDescription(QString::fromStdString(*labels.svg_description));
+      }
       QPainter painter(&svg);
-      Paint(painter, scene, picture);
+      paint(painter);
       break;
     }
     case PlotFormat::Pdf: {
@@ -695,14 +697,25 @@ QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
       pdf.setPageSize(QPageSize(QSizeF(picture.width * 25.4 / 96, picture.height * 25.4 / 96),
                                 QPageSize::Millimeter));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setTitle(QString::fromStdString(scene.title));
+      if (labels.pdf_title) pdf.setTitle(QString::fromStdString(*labels.pdf_title));
       pdf.setCreator("spframe-tool");
       QPainter painter(&pdf);
-      Paint(painter, scene, picture);
+      paint(painter);
       break;
     }
   }
   return bytes;
+}
+
+QByteArray RenderScene(const PlotScene& scene, const PlotPicture& picture) {
+  EnsurePaintingApplication();
+  PictureFileLabels labels;
+  labels.svg_title = scene.title;
+  labels.svg_description = "spframe-tool plot";
+  labels.pdf_title = scene.title;
+  labels.png_quality = kPngQuality;
+  return RenderPainting(picture, labels,
+                        [&](QPainter& painter) { Paint(painter, scene, picture); });
 }
 
 }  // namespace tool

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QPainter>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "spframe_tool/plot_scene.h"
@@ -44,6 +46,21 @@ Point3 ViewNormal(PlotView view);
 
 // Starts the offscreen platform once; the tool never needs a display.
 void EnsurePaintingApplication();
+
+// What a picture file says of itself beside what is painted: the SVG title, an
+// SVG description and a PDF title where given, and the PNG quality (-1 for Qt's
+// own).
+struct PictureFileLabels {
+  std::string svg_title;
+  std::optional<std::string> svg_description;
+  std::optional<std::string> pdf_title;
+  int png_quality = -1;
+};
+
+// The bytes of a picture of `picture.width` x `picture.height` in
+// `picture.format`, drawn by `paint`.
+QByteArray RenderPainting(const PlotPicture& picture, const PictureFileLabels& labels,
+                          const std::function<void(QPainter&)>& paint);
 
 // The picture's bytes in the chosen format. UsageError when the page is too
 // small to hold the legend above a frame area of kSmallestFrameArea pixels.
