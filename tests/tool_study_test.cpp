@@ -147,6 +147,27 @@ PhaseRun RunPhases(const std::string& model_text) {
   return run;
 }
 
+// The displacements of `s` have the bits of the run's.
+void ExpectDisplacementBitsOfRun(const LoadState& s, const PhaseRun& run) {
+  for (std::size_t v = 0; v < run.displacement.size(); ++v) {
+    for (std::size_t c = 0; c < 6; ++c) {
+      EXPECT_TRUE(SameBits(s.displacement[v][c], run.displacement[v][c])) << "node " << v + 1;
+    }
+  }
+}
+
+// Every displacement and member end force of `s` has the bits of the run's.
+void ExpectBitsOfRun(const LoadState& s, const PhaseRun& run) {
+  ExpectDisplacementBitsOfRun(s, run);
+  for (std::size_t m = 0; m < run.end_forces.size(); ++m) {
+    for (std::size_t e = 0; e < 2; ++e) {
+      for (std::size_t c = 0; c < 6; ++c) {
+        EXPECT_TRUE(SameBits(s.end_forces[m][e][c], run.end_forces[m][e][c])) << "member " << m + 1;
+      }
+    }
+  }
+}
+
 // The model's own loads, and the same loads typed into the study beside other
 // cases (one of them with member loads, one that fails): each case has the
 // bits of a run of the analysis on a model holding its loads alone.
@@ -177,19 +198,7 @@ moment = { x = 1e30 }
     SCOPED_TRACE(name);
     const LoadState& s = State(r, name);
     ASSERT_TRUE(s.solved) << s.failure;
-    for (std::size_t v = 0; v < run.displacement.size(); ++v) {
-      for (std::size_t c = 0; c < 6; ++c) {
-        EXPECT_TRUE(SameBits(s.displacement[v][c], run.displacement[v][c])) << "node " << v + 1;
-      }
-    }
-    for (std::size_t m = 0; m < run.end_forces.size(); ++m) {
-      for (std::size_t e = 0; e < 2; ++e) {
-        for (std::size_t c = 0; c < 6; ++c) {
-          EXPECT_TRUE(SameBits(s.end_forces[m][e][c], run.end_forces[m][e][c]))
-              << "member " << m + 1;
-        }
-      }
-    }
+    ExpectBitsOfRun(s, run);
   }
   // The case with member loads: its displacements are a run's of its
   // equivalent nodal loads, its end forces that run's plus the fixed-end forces.
@@ -201,11 +210,7 @@ moment = { x = 1e30 }
   const PhaseRun equivalent = RunPhases(LegacyModelText(model, loads));
   const LoadState& b = State(r, "B");
   ASSERT_TRUE(b.solved);
-  for (std::size_t v = 0; v < equivalent.displacement.size(); ++v) {
-    for (std::size_t c = 0; c < 6; ++c) {
-      EXPECT_TRUE(SameBits(b.displacement[v][c], equivalent.displacement[v][c]));
-    }
-  }
+  ExpectDisplacementBitsOfRun(b, equivalent);
   for (std::size_t c = 0; c < 6; ++c) {
     EXPECT_TRUE(SameBits(b.end_forces[0][0][c], equivalent.end_forces[0][0][c]));  // unloaded
   }
@@ -341,6 +346,15 @@ uniform = { z = -1.5 }
   }
 }
 
+// The diagrams of state `name` in the folder `name`, where ReadDiagrams reads
+// them.
+void WriteDiagramsFolder(const StudyDefinition& study, const StudyResults& r,
+                         const std::string& name) {
+  WriteDiagramsCsv(study, r.cases, State(r, name), name + ".csv");
+  fs::create_directory(name);
+  fs::rename(name + ".csv", name + "/diagrams.csv");
+}
+
 // The diagram of a propped beam (fixed at node 1, pinned at node 2) under a
 // uniform load: the largest sagging moment 9 w L^2 / 128 at 5 L / 8, between
 // the regular stations, and the shear's jump at a point load.
@@ -362,9 +376,7 @@ point = { at = 2.5, z = -3 }
   const StudyDefinition study = ReadStudyText(text, "study.toml", ModelOf(model), "model.spf");
   const StudyResults r = SolveStudy(study);
   support::ScratchDirectory scratch("study-diagrams");
-  WriteDiagramsCsv(study, r.cases, State(r, "W"), "w.csv");
-  fs::create_directory("W");
-  fs::rename("w.csv", "W/diagrams.csv");
+  WriteDiagramsFolder(study, r, "W");
   const double w = 2, L = 6;
   double largest = 0, at = -1;
   for (const DiagramPoint& p : ReadDiagrams("W")) {
@@ -375,9 +387,7 @@ point = { at = 2.5, z = -3 }
   }
   EXPECT_NEAR(largest, 9 * w * L * L / 128, 1e-6);
   EXPECT_NEAR(at, 5 * L / 8, 1e-6);
-  WriteDiagramsCsv(study, r.cases, State(r, "P"), "p.csv");
-  fs::create_directory("P");
-  fs::rename("p.csv", "P/diagrams.csv");
+  WriteDiagramsFolder(study, r, "P");
   std::vector<double> shear_at_load;
   for (const DiagramPoint& p : ReadDiagrams("P")) {
     if (p.x == 2.5) shear_at_load.push_back(p.value[2]);
