@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "common/error_number.h"
+#include "fuzz_property.h"
 #include "fuzz_scratch.h"
 #include "textio/field_general.h"
 #include "textio/field_number.h"
@@ -49,10 +50,7 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Fail;
 
 Outcome ReadOne(textio::InputBytes& data, std::size_t position, Kind kind) {
   Outcome outcome;

@@ -25,6 +25,7 @@
 #include "console/line_editor.h"
 #include "console/line_input.h"
 #include "console/screen_model.h"
+#include "fuzz_property.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ using console::EditKey;
 using console::kColumns;
 using console::kRows;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Fail;
 
 constexpr EditKey kKeys[] = {EditKey::Backspace, EditKey::Delete, EditKey::Left,
                              EditKey::Right,     EditKey::Home,   EditKey::End,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_property.h"
 #include "spframe_tool/model_check.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/report_reader.h"
@@ -22,10 +23,7 @@ namespace {
 
 constexpr std::size_t kMaxBytes = 1 << 16;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Fail;
 
 // The portal example, for the report reader.
 const char kPortal[] =

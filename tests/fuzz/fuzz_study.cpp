@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_property.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/study_definition.h"
 #include "spframe_tool/study_solve.h"
@@ -17,10 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxBytes = 1 << 14;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Fail;
 
 const char kPortal[] =
     "SPF\r\nn,4\r\nm,3\r\ns,2\r\nl,2\r\nq,2\r\nnodes\r\n1,0,0,0\r\n2,0,0,4\r\n3,6,0,4\r\n"

@@ -21,6 +21,7 @@
 #include "analysis/main_procedure.h"
 #include "common/table_memory.h"
 #include "console/stream/stream_console.h"
+#include "fuzz_property.h"
 #include "fuzz_scratch.h"
 
 namespace {
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 constexpr char kModelName[] = "m.spf";
 constexpr std::size_t kMaxModelBytes = 1200;  // a larger model only makes a slower run
 
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "property failed: %s: %s\n", what, detail.c_str());
-  std::abort();
-}
+using fuzz::Fail;
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
