@@ -373,6 +373,17 @@ std::size_t Find(const std::vector<std::string>& names, const std::string& name)
   return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
+// Takes `name` for a state (a case, combination or envelope) at `key`: a name
+// that can be a folder's and that no earlier state has; `used` is the message
+// when one has.
+void TakeName(const Reader& r, const toml::node* item, const std::string& key,
+              const std::string& name, std::vector<std::string>& names,
+              const char* used = "the name is used twice") {
+  if (!FolderName(name)) r.Fail(item, key, "a name of letters, digits, '_', '-' and '.' is needed");
+  if (Find(names, name) < names.size()) r.Fail(item, key, used);
+  names.push_back(name);
+}
+
 void ReadCombinations(const Reader& r, const toml::table& root, StudyDefinition& study,
                       std::vector<std::string>& names) {
   std::vector<std::string> cases;
@@ -381,10 +392,7 @@ void ReadCombinations(const Reader& r, const toml::table& root, StudyDefinition&
   if (node == nullptr) return;
   for (const auto& [name, item] : InFileOrder(r.Table(*node, "combinations"))) {
     const std::string key = "combinations." + name;
-    if (!FolderName(name))
-      r.Fail(item, key, "a name of letters, digits, '_', '-' and '.' is needed");
-    if (Find(names, name) < names.size()) r.Fail(item, key, "the name is used twice");
-    names.push_back(name);
+    TakeName(r, item, key, name, names);
     Combination combination;
     combination.name = name;
     for (auto&& [case_key, factor] : r.Table(*item, key)) {
@@ -413,10 +421,7 @@ void ReadEnvelopes(const Reader& r, const toml::table& root, StudyDefinition& st
   for (const Combination& c : study.combinations) combinations.push_back(c.name);
   for (const auto& [name, item] : InFileOrder(r.Table(*node, "envelopes"))) {
     const std::string key = "envelopes." + name;
-    if (!FolderName(name))
-      r.Fail(item, key, "a name of letters, digits, '_', '-' and '.' is needed");
-    if (Find(names, name) < names.size()) r.Fail(item, key, "the name is used twice");
-    names.push_back(name);
+    TakeName(r, item, key, name, names);
     const toml::array* array = item->as_array();
     if (array == nullptr || array->empty()) {
       r.Fail(item, key, "an array of combination names is needed");
@@ -525,14 +530,9 @@ StudyDefinition ReadStudyText(const std::string& text, const std::string& path,
   if (const toml::node* cases = root.get("cases")) {
     for (const auto& [name, item] : InFileOrder(r.Table(*cases, "cases"))) {
       const std::string key = "cases." + name;
-      if (!FolderName(name))
-        r.Fail(item, key, "a name of letters, digits, '_', '-' and '.' is needed");
-      if (Find(names, name) < names.size()) {
-        r.Fail(item, key,
+      TakeName(r, item, key, name, names,
                name == kModelCaseName ? "the name is taken by the model file's own loads"
                                       : "the name is used twice");
-      }
-      names.push_back(name);
       study.cases.push_back(ReadCase(r, name, *item));
     }
   }
