@@ -58,17 +58,11 @@ struct CaseColumns {
 // The rank count, with an augmented rank and an overflow flag per case.
 std::vector<CaseOutcome> CountRanks(Cells& s, const SystemSize& size, CaseColumns& columns,
                                     PhasePoll& poll) {
-  const long double pivot_floor = 1.0L / 10000000.0L;
   std::vector<CaseOutcome> outcomes(static_cast<std::size_t>(columns.cases));
   std::int32_t rank = 0;
   for (std::int32_t e = 1; e <= size.last; ++e) {
     poll.Step();
-    double* const row = s.Slice(e);
-    if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
-    std::int32_t count = 0;
-    for (std::int32_t u = 1; u <= size.last; ++u) {
-      if (row[u] != 0.0) ++count;
-    }
+    const std::int32_t count = dense_elimination::CountCoefficients(s, e, size);
     if (count != 0) ++rank;
     for (std::int32_t c = 0; c < columns.cases; ++c) {
       CaseOutcome& outcome = outcomes[static_cast<std::size_t>(c)];

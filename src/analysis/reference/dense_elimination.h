@@ -7,6 +7,7 @@
 // point where S(n + 1, e) takes it: both solvers run the same operations on S
 // in one order.
 
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/model/frame_model.h"
@@ -148,6 +149,19 @@ void BackSubstitute(Cells& s, const SystemSize& size, PhasePoll& poll, Columns& 
       above[k] = 0.0;
     }
   }
+}
+
+// Equation e for the rank count: a diagonal below 1 / 10^7 becomes 0 (and stays
+// so); returns how many of its coefficients S(1..n, e) are not 0.
+inline std::int32_t CountCoefficients(Cells& s, std::int32_t e, const SystemSize& size) {
+  const long double pivot_floor = 1.0L / 10000000.0L;
+  double* const row = s.Slice(e);
+  if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
+  std::int32_t count = 0;
+  for (std::int32_t u = 1; u <= size.last; ++u) {
+    if (row[u] != 0.0) ++count;
+  }
+  return count;
 }
 
 }  // namespace analysis::dense_elimination

@@ -16,16 +16,10 @@ using dense_elimination::Cells;
 // coefficient counts for both ranks; one with none but a non-zero right-hand side
 // counts for the augmented rank only.
 Ranks CountRanks(Cells& s, const SystemSize& size, PhasePoll& poll) {
-  const long double pivot_floor = 1.0L / 10000000.0L;
   Ranks ranks;
   for (std::int32_t e = 1; e <= size.last; ++e) {
     poll.Step();
-    double* const row = s.Slice(e);
-    if (std::fabs(static_cast<long double>(row[e])) < pivot_floor) row[e] = 0.0;
-    std::int32_t count = 0;
-    for (std::int32_t u = 1; u <= size.last; ++u) {
-      if (row[u] != 0.0) ++count;
-    }
+    const std::int32_t count = dense_elimination::CountCoefficients(s, e, size);
     if (count != 0) {
       ++ranks.rank;
       ++ranks.augmented_rank;
