@@ -27,6 +27,7 @@
 #include "common/error_number.h"
 #include "support/frame_model_text.h"
 #include "support/phase_polls.h"
+#include "support/prepared_system.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "textio/text_file.h"
@@ -267,21 +268,8 @@ TEST(CaseSolver, BandedAndIrregularSystemsGiveTheBitsOfEachCaseAlone) {
 // vector and two more cases beside it; each case against the profile solver's
 // single solve with that case as S(n + 1, e).
 TEST(CaseSolver, GeneratedBuildingGivesTheBitsOfTheSingleSolve) {
-  support::ScratchDirectory scratch("case-building");
-  std::ofstream("model.spf", std::ios::binary) << support::FrameModelText({3, 3, 5});
-  textio::TextFileTable files;
+  const AugmentedSystem base = support::PreparedSystem(support::FrameShape{3, 3, 5});
   support::QuietPoll poll;
-  files.OpenInput(kModelChannel, "model.spf");
-  files.ReadText(kModelChannel);
-  files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
-  files.OpenOutput(kRotationChannel, "femrot.txt");
-  FrameModel model;
-  ReadModel(files, model);
-  StructureStiffness k;
-  AssembleStructure(model, k, files, poll);
-  AugmentedSystem base;
-  PrepareSystem(model, k, base, poll);
-  files.CloseAll();
 
   const std::int32_t n = base.Size().last;
   std::mt19937 random(5);

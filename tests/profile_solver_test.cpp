@@ -29,6 +29,7 @@
 #include "support/fake_consoles.h"
 #include "support/frame_model_text.h"
 #include "support/phase_polls.h"
+#include "support/prepared_system.h"
 #include "support/raised.h"
 #include "support/scratch_directory.h"
 #include "support/whole_run.h"
@@ -334,40 +335,14 @@ TEST(ProfileSolver, ClosingTheConsoleStopsTheWorkers) {
   }
 }
 
-// Builds the system of a generated building through the phases, once with the
-// stiffness and system by profile and once dense.
-void PrepareBuilding(const support::FrameShape& shape, bool dense, AugmentedSystem& s) {
-  support::ScratchDirectory scratch("profile-building");
-  std::ofstream("model.spf", std::ios::binary) << support::FrameModelText(shape);
-  textio::TextFileTable files;
-  support::QuietPoll poll;
-  files.OpenInput(kModelChannel, "model.spf");
-  files.ReadText(kModelChannel);
-  files.OpenOutput(kMemberStiffnessChannel, "femprt.txt");
-  files.OpenOutput(kRotationChannel, "femrot.txt");
-  FrameModel model;
-  ReadModel(files, model);
-  if (dense) {
-    DenseStructureStiffness k;
-    AssembleStructure(model, k, files, poll);
-    PrepareSystem(model, k, s, poll);
-  } else {
-    StructureStiffness k;
-    AssembleStructure(model, k, files, poll);
-    PrepareSystem(model, k, s, poll);
-  }
-  files.CloseAll();
-}
-
 TEST(ProfileSolver, GeneratedBuildingsGiveTheDenseBits) {
   const support::FrameShape shapes[] = {{1, 1, 2}, {2, 3, 4}, {4, 4, 7}};  // up to n = 1,200
   for (const support::FrameShape& shape : shapes) {
     if (kScale > 1 && shape.Nodes() > 100) continue;
     SCOPED_TRACE(std::to_string(shape.Nodes()) + " nodes");
-    AugmentedSystem dense, profile;
-    PrepareBuilding(shape, true, dense);
-    PrepareBuilding(shape, false, profile);
-    ExpectSameAsDense(std::move(dense), profile);
+    // the stiffness and system once dense and once by profile
+    ExpectSameAsDense(support::PreparedSystem<DenseStructureStiffness>(shape),
+                      support::PreparedSystem(shape));
   }
 }
 
