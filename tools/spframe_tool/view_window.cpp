@@ -220,69 +220,64 @@ void ViewWindow::ShowPick(const ViewPick& pick) {
   listing_ = false;
 }
 
+void ViewWindow::AddValueRow(const QString& name, const QString& value) {
+  const int r = values_->rowCount();
+  values_->insertRow(r);
+  values_->setItem(r, 0, new QTableWidgetItem(name));
+  values_->setItem(r, 1, new QTableWidgetItem(value));
+}
+
 void ViewWindow::FillNode(std::int32_t index) {
   const PlotNode& n = scene_.nodes[static_cast<std::size_t>(index)];
-  const auto row = [this](const QString& name, const QString& value) {
-    const int r = values_->rowCount();
-    values_->insertRow(r);
-    values_->setItem(r, 0, new QTableWidgetItem(name));
-    values_->setItem(r, 1, new QTableWidgetItem(value));
-  };
-  row("node", QString::number(n.number));
+  AddValueRow("node", QString::number(n.number));
   for (std::size_t k = 0; k < 3; ++k) {
-    row(QString("XYZ"[k]) + " [m]", Figure("%.3f", n.at[k]));
+    AddValueRow(QString("XYZ"[k]) + " [m]", Figure("%.3f", n.at[k]));
   }
   const Six load = NodeLoad(data_->model, n.number);
   for (std::size_t k = 0; k < 6; ++k) {
-    if (load[k] != 0) row(QString("load ") + kLoadNames[k], Figure("%.4f", load[k]));
+    if (load[k] != 0) AddValueRow(QString("load ") + kLoadNames[k], Figure("%.4f", load[k]));
   }
   if (!shown_results_) return;
   const auto at = static_cast<std::size_t>(n.number - 1);
   for (std::size_t k = 0; k < 6; ++k) {
-    row(kDisplacementNames[k], shown_report_->reported[at][k]
-                                   ? Figure("%.4e", shown_report_->displacement[at][k])
-                                   : QString("free (no line)"));
+    AddValueRow(kDisplacementNames[k], shown_report_->reported[at][k]
+                                           ? Figure("%.4e", shown_report_->displacement[at][k])
+                                           : QString("free (no line)"));
   }
-  if (shown_report_ != &data_->report) {
-    for (const StateReaction& r : state_reactions_) {
+  // A study state's reactions are its own; the run's are the statics'.
+  const auto reactions = [&](const auto& list) {
+    for (const auto& r : list) {
       if (r.node != n.number) continue;
       for (std::size_t k = 0; k < 6; ++k) {
-        row(kReactionNames[k], r.restrained[k] ? Figure("%.4f", r.value[k]) : QString("-"));
+        AddValueRow(kReactionNames[k], r.restrained[k] ? Figure("%.4f", r.value[k]) : QString("-"));
       }
     }
-    return;
-  }
-  for (const Reaction& r : data_->statics.reactions) {
-    if (r.node != n.number) continue;
-    for (std::size_t k = 0; k < 6; ++k) {
-      row(kReactionNames[k], r.restrained[k] ? Figure("%.4f", r.value[k]) : QString("-"));
-    }
+  };
+  if (shown_report_ != &data_->report) {
+    reactions(state_reactions_);
+  } else {
+    reactions(data_->statics.reactions);
   }
 }
 
 void ViewWindow::FillMember(std::int32_t index) {
   const PlotMember& m = scene_.members[static_cast<std::size_t>(index)];
-  const auto row = [this](const QString& name, const QString& value) {
-    const int r = values_->rowCount();
-    values_->insertRow(r);
-    values_->setItem(r, 0, new QTableWidgetItem(name));
-    values_->setItem(r, 1, new QTableWidgetItem(value));
-  };
   const PlotNode& a = scene_.nodes[static_cast<std::size_t>(m.i)];
   const PlotNode& b = scene_.nodes[static_cast<std::size_t>(m.j)];
-  row("member", QString::number(m.number));
-  row("node i", QString::number(a.number));
-  row("node j", QString::number(b.number));
-  row("length [m]", Figure("%.3f", std::sqrt((b.at[0] - a.at[0]) * (b.at[0] - a.at[0]) +
-                                             (b.at[1] - a.at[1]) * (b.at[1] - a.at[1]) +
-                                             (b.at[2] - a.at[2]) * (b.at[2] - a.at[2]))));
-  row("section", Figure("%g", static_cast<double>(data_->model.member.section_number(m.number))));
+  AddValueRow("member", QString::number(m.number));
+  AddValueRow("node i", QString::number(a.number));
+  AddValueRow("node j", QString::number(b.number));
+  AddValueRow("length [m]", Figure("%.3f", std::sqrt((b.at[0] - a.at[0]) * (b.at[0] - a.at[0]) +
+                                                     (b.at[1] - a.at[1]) * (b.at[1] - a.at[1]) +
+                                                     (b.at[2] - a.at[2]) * (b.at[2] - a.at[2]))));
+  AddValueRow("section",
+              Figure("%g", static_cast<double>(data_->model.member.section_number(m.number))));
   if (!shown_results_) return;
   const ReportMember& forces = shown_report_->members[static_cast<std::size_t>(m.number - 1)];
   for (int end = 0; end < 2; ++end) {
     for (std::size_t k = 0; k < 6; ++k) {
-      row(QString(kForceNames[k]).replace(" [", end == 0 ? " i [" : " j ["),
-          Figure("%.4f", forces.end[static_cast<std::size_t>(end)][k]));
+      AddValueRow(QString(kForceNames[k]).replace(" [", end == 0 ? " i [" : " j ["),
+                  Figure("%.4f", forces.end[static_cast<std::size_t>(end)][k]));
     }
   }
 }

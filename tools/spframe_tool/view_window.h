@@ -55,6 +55,8 @@ class ViewWindow : public QMainWindow {
   void ShowPick(const ViewPick& pick);
 
  private:
+  // A name and its value, as the last row of the values table.
+  void AddValueRow(const QString& name, const QString& value);
   void FillNode(std::int32_t index);
   void FillMember(std::int32_t index);
   void SaveAs(const char* filter, const char* extension);
