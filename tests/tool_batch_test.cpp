@@ -314,18 +314,23 @@ int WaitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Once the held tool's child has stopped: as a terminal's Ctrl-C does, the
+// signal to the whole group, and the held run then goes on and meets it at
+// once. The tool's exit code.
+int InterruptHeld(const HeldTool& tool) {
+  const pid_t child = StoppedMember(tool.pid);
+  kill(-tool.pid, SIGINT);
+  kill(child, SIGCONT);
+  return WaitFor(tool.pid);
+}
+
 TEST(BatchRun, CtrlCClosesTheRunningModelAndStartsNoMore) {
   support::ScratchDirectory work("batch-interrupt");
   for (const char* name : {"a.spf", "b.spf", "c.spf"}) {
     fs::copy_file(kExamples / "portal.spf", work.Path() / name);
   }
   const HeldTool tool = StartHeld({"run", "--jobs", "1", "a.spf", "b.spf", "c.spf"}, work.Path());
-  const pid_t child = StoppedMember(tool.pid);
-  // As a terminal's Ctrl-C does: the signal to the whole group, the held run
-  // then goes on and meets it at once.
-  kill(-tool.pid, SIGINT);
-  kill(child, SIGCONT);
-  EXPECT_EQ(WaitFor(tool.pid), tool::kExitInterrupted);
+  EXPECT_EQ(InterruptHeld(tool), tool::kExitInterrupted);
   const std::string out = support::FileBytes(tool.out);
   EXPECT_NE(out.find("a.spf: interrupted\n"), std::string::npos) << out;
   EXPECT_NE(out.find("not run             -  b.spf\n"), std::string::npos) << out;
@@ -377,10 +382,7 @@ TEST(BatchVerify, CtrlCLeavesNoTemporaryFolderAndNamesWhatWasNotVerified) {
   setenv("TMPDIR", (work.Path() / "tmp").c_str(), 1);
   const HeldTool tool = StartHeld({"verify", "--jobs", "1", "archive"}, work.Path());
   unsetenv("TMPDIR");
-  const pid_t child = StoppedMember(tool.pid);
-  kill(-tool.pid, SIGINT);
-  kill(child, SIGCONT);
-  EXPECT_EQ(WaitFor(tool.pid), tool::kExitInterrupted);
+  EXPECT_EQ(InterruptHeld(tool), tool::kExitInterrupted);
   const std::string out = support::FileBytes(tool.out);
   EXPECT_NE(out.find("2 folders: 1 interrupted, 1 not run"), std::string::npos) << out;
   EXPECT_TRUE(fs::is_empty(work.Path() / "tmp"));
