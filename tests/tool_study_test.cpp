@@ -508,11 +508,12 @@ TEST(Study, ExampleFolderAndLegacyFiles) {
   EXPECT_TRUE(fs::exists(here / "two-storey/D/legacy"));
 }
 
-// Bad study files: a message with the file, the line and the key, exit status
-// 2, and nothing written.
+// Bad study files, and a model that the run refuses: a message with the file,
+// the line and the key, exit status 2, and nothing written.
 TEST(Study, BadInputIsNamedAndWritesNothing) {
   const struct {
     std::string name, study, message;
+    std::string model = Portal();
   } cases[] = {
       {"missing model", "model = \"nothing.spf\"\n", "study.toml:1: model: no such model file"},
       {"unknown case", "model = \"model.spf\"\n[combinations]\nC = { Q = 1.0 }\n",
@@ -541,11 +542,15 @@ TEST(Study, BadInputIsNamedAndWritesNothing) {
       {"not TOML", "model = \"model.spf\"\n[cases.A\n", "study.toml:2:"},
       {"unknown envelope member", "model = \"model.spf\"\n[envelopes]\nE = [\"C\"]\n",
        "study.toml:3: envelopes.E: no combination named \"C\""},
+      {"a model that the run refuses: a member whose ends meet", "model = \"model.spf\"\n",
+       "解けません",
+       Model({"0,0,0", "0,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"},
+             {"2,0,0,-1,0,0,0"}, {"1,1,1,1,1,1,1"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     support::ScratchDirectory scratch("study-bad");
-    std::ofstream("model.spf", std::ios::binary) << Portal();
+    std::ofstream("model.spf", std::ios::binary) << c.model;
     std::ofstream("study.toml", std::ios::binary) << c.study;
     const support::ToolRun run =
         support::RunTool(SPFRAME_TOOL_BINARY, {"study", "study.toml"}, fs::current_path());
@@ -554,18 +559,6 @@ TEST(Study, BadInputIsNamedAndWritesNothing) {
     EXPECT_EQ(support::FolderNames(fs::current_path()),
               (std::set<std::string>{"model.spf", "study.toml"}));
   }
-  // A model that the run refuses: a member whose ends meet.
-  support::ScratchDirectory scratch("study-bad-model");
-  std::ofstream("model.spf", std::ios::binary)
-      << Model({"0,0,0", "0,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"},
-               {"2,0,0,-1,0,0,0"}, {"1,1,1,1,1,1,1"});
-  std::ofstream("study.toml", std::ios::binary) << "model = \"model.spf\"\n";
-  const support::ToolRun run =
-      support::RunTool(SPFRAME_TOOL_BINARY, {"study", "study.toml"}, fs::current_path());
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("解けません"), std::string::npos) << run.err;
-  EXPECT_EQ(support::FolderNames(fs::current_path()),
-            (std::set<std::string>{"model.spf", "study.toml"}));
 }
 
 }  // namespace
