@@ -80,32 +80,7 @@ wait_for_end() {
 dump() { xwd -silent -id "$1" -out "$2"; }
 
 # Sends WM_DELETE_WINDOW to window $1, as the close box of a window manager does.
-close_window() {
-  python3 - "$1" <<'PY'
-import ctypes, struct, sys
-xcb = ctypes.CDLL("libxcb.so.1")
-xcb.xcb_connect.restype = ctypes.c_void_p
-xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
-xcb.xcb_intern_atom.restype = ctypes.c_uint
-xcb.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
-xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(ctypes.c_uint32)
-xcb.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
-xcb.xcb_send_event_checked.restype = ctypes.c_uint
-xcb.xcb_send_event_checked.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32,
-                                       ctypes.c_uint32, ctypes.c_char_p]
-xcb.xcb_request_check.restype = ctypes.c_void_p
-xcb.xcb_request_check.argtypes = [ctypes.c_void_p, ctypes.c_uint]
-connection = xcb.xcb_connect(None, None)
-def atom(name):
-    cookie = xcb.xcb_intern_atom(connection, 0, len(name), name)
-    return xcb.xcb_intern_atom_reply(connection, cookie, None)[2]
-window = int(sys.argv[1])
-event = struct.pack("<BBHII5I", 33, 32, 0, window, atom(b"WM_PROTOCOLS"),
-                    atom(b"WM_DELETE_WINDOW"), 0, 0, 0, 0)
-cookie = xcb.xcb_send_event_checked(connection, 0, window, 0, event)
-sys.exit(1 if xcb.xcb_request_check(connection, cookie) else 0)
-PY
-}
+close_window() { python3 "$(dirname "${BASH_SOURCE[0]}")/wm_delete_window.py" "$1"; }
 
 start_server
 cp "$examples/portal.spf" "$scratch/"

@@ -53,9 +53,7 @@ int RunStudy(const Args& args, std::ostream& /*out*/, std::ostream& err) {
   int failed = 0;
   for (const LoadState& s : results.cases) failed += s.solved ? 0 : 1;
   for (const LoadState& s : results.combinations) failed += s.solved ? 0 : 1;
-  err << "wrote " << folder << ": " << results.cases.size() << " load cases, "
-      << results.combinations.size() << " combinations, " << results.envelopes.size()
-      << " envelopes";
+  err << "wrote " << folder << ": " << StudyCounts(results);
   if (failed > 0) err << "; " << failed << " without results (see report.txt)";
   err << "\n";
   for (const LoadState& s : results.cases) {

@@ -446,12 +446,19 @@ void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>
   file.Close();
 }
 
+std::string StudyCounts(const StudyResults& results) {
+  const auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return counted(results.cases.size(), "load case", "load cases") + ", " +
+         counted(results.combinations.size(), "combination", "combinations") + ", " +
+         counted(results.envelopes.size(), "envelope", "envelopes");
+}
+
 std::string ReportHead(const StudyDefinition& study, const StudyResults& results) {
   std::string out = "Study " + study.study_path + ", model " + study.model_path + "\n";
   out += "Units: displacements cm, rotations rad, forces t, moments t m, positions m\n";
-  out += std::to_string(results.cases.size()) + " load cases, " +
-         std::to_string(results.combinations.size()) + " combinations, " +
-         std::to_string(results.envelopes.size()) + " envelopes\n\n";
+  out += StudyCounts(results) + "\n\n";
   return out;
 }
 

@@ -29,6 +29,8 @@ void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>
                       const LoadState& state, const std::string& path);
 
 // The readable report of the whole study, and its opening lines.
+// What a study holds, as one phrase: "3 load cases, 3 combinations, 1 envelope".
+std::string StudyCounts(const StudyResults& results);
 std::string ReportHead(const StudyDefinition& study, const StudyResults& results);
 std::string StudyReport(const StudyDefinition& study, const StudyResults& results);
 
