@@ -30,24 +30,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$scratch/stderr" ] && cat "$scratch/stderr"; exit 1; }
 mkdir -p "$shots"
 
-# A display number of this run's own, far above those other servers take.
-start_server() {
-  local number
-  for number in $(seq $((2000 + ($$ % 5000) * 7)) $((2040 + ($$ % 5000) * 7))); do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -noreset -screen 0 1280x900x24 -nolisten tcp 2>"$scratch/xvfb.log" &
-    server_pid=$!
-    pids+=("$server_pid")
-    export DISPLAY=:$number
-    for _ in $(seq "$patience"); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$server_pid" 2>/dev/null || continue 2
-      sleep 0.05
-    done
-    fail "Xvfb on $DISPLAY takes no connections"
-  done
-  fail "no free display for Xvfb"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_server.sh"
 
 start_view() {
   rm -f "$scratch/status"
@@ -82,7 +65,7 @@ dump() { xwd -silent -id "$1" -out "$2"; }
 # Sends WM_DELETE_WINDOW to window $1, as the close box of a window manager does.
 close_window() { python3 "$(dirname "${BASH_SOURCE[0]}")/wm_delete_window.py" "$1"; }
 
-start_server
+start_server view 1280x900x24
 cp "$examples/portal.spf" "$scratch/"
 cp "$examples/portal-out/femkek.txt" "$scratch/"
 title="portal.spf - spframe-tool view"
