@@ -39,18 +39,6 @@ start_view() {
   pids+=("$!")
 }
 
-window_named() {
-  local id
-  for _ in $(seq "$patience"); do
-    for id in $(xdotool search --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-    done
-    [ -f "$scratch/status" ] && fail "the view ended before its window showed"
-    sleep 0.05
-  done
-  return 1
-}
-
 wait_for_end() {
   for _ in $(seq "$patience"); do
     [ -f "$scratch/status" ] && return 0
@@ -71,7 +59,7 @@ cp "$examples/portal-out/femkek.txt" "$scratch/"
 title="portal.spf - spframe-tool view"
 
 start_view
-main=$(window_named "$title") || fail "no window $title"
+main=$(window_named "$title" "$scratch/status") || fail "no window $title"
 # The first picture: two dumps in a row alike once the window has painted.
 previous=""
 for _ in $(seq "$patience"); do
@@ -98,7 +86,7 @@ wait_for_end
 echo "passed: Esc closes the view with status 0"
 
 start_view
-main=$(window_named "$title") || fail "no window $title the second time"
+main=$(window_named "$title" "$scratch/status") || fail "no window $title the second time"
 close_window "$main" || fail "the close message was not sent"
 wait_for_end
 [ "$(cat "$scratch/status")" = 0 ] || fail "exit status $(cat "$scratch/status") after a close"

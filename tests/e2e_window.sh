@@ -59,18 +59,6 @@ start_program() {
   pids+=("$program_pid")
 }
 
-# Prints the id of the first window whose name is exactly $1. The names are
-# compared here, since xdotool's search misses non-Latin names.
-window_named() {
-  local id
-  for _ in $(seq "$patience"); do
-    for id in $(xdotool search --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
 
 type_into() {
   xdotool windowfocus --sync "$1" && xdotool type --delay 50 "$2" && xdotool key Return

@@ -1,5 +1,5 @@
 # Sourced by the end-to-end window scripts: a virtual X server on a display of
-# the run's own. The caller defines fail, pids (an array of processes to end),
+# the run's own, and the look for a window by its name. The caller defines fail, pids (an array of processes to end),
 # scratch (a folder for the server's log) and patience (looks every 0.05 s).
 
 # Display numbers of this run's own, far above those that other servers on the
@@ -34,4 +34,20 @@ start_server() {
     fail "Xvfb on $DISPLAY takes no connections"
   done
   fail "no free display for Xvfb"
+}
+
+# window_named NAME [STATUS_FILE]: prints the id of the first window whose name is
+# exactly NAME (compared here, since xdotool's search misses non-Latin names);
+# status 1 when none shows within the patience, or at once when STATUS_FILE
+# exists (the program has ended without it).
+window_named() {
+  local id
+  for _ in $(seq "$patience"); do
+    for id in $(xdotool search --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+    done
+    [ -n "${2:-}" ] && [ -f "$2" ] && return 1
+    sleep 0.05
+  done
+  return 1
 }
