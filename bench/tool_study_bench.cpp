@@ -23,6 +23,7 @@
 
 #include "bench_timing.h"
 #include "spframe_tool/study_definition.h"
+#include "spframe_tool/study_folder.h"
 #include "spframe_tool/study_output.h"
 #include "spframe_tool/study_solve.h"
 #include "support/bench_workspace.h"

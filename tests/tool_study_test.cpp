@@ -23,6 +23,7 @@
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/study_definition.h"
 #include "spframe_tool/study_legacy.h"
+#include "spframe_tool/study_folder.h"
 #include "spframe_tool/study_output.h"
 #include "spframe_tool/study_results.h"
 #include "spframe_tool/study_solve.h"

@@ -5,6 +5,7 @@
 #include "spframe_tool/command_line.h"
 #include "spframe_tool/commands.h"
 #include "spframe_tool/study_definition.h"
+#include "spframe_tool/study_folder.h"
 #include "spframe_tool/study_output.h"
 #include "spframe_tool/study_solve.h"
 #include "spframe_tool/tool_error.h"

@@ -1,28 +1,16 @@
 #include "spframe_tool/study_output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <set>
 #include <sstream>
 
 #include "spframe_tool/run_results.h"
-#include "spframe_tool/study_json.h"
-#include "spframe_tool/study_legacy.h"
 #include "spframe_tool/tool_error.h"
-#include "threads/cpus.h"
-#include "threads/thread.h"
 
 namespace tool {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -111,20 +99,33 @@ std::vector<Place> PlacesOf(double length, int stations, const std::vector<Membe
   return places;
 }
 
-// A value with `digits` decimals; one that shows as zero has no sign.
-std::string Fixed(double v, int width, int digits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.*f", width, digits, v);
-  if (std::strspn(buffer, " -0.") == std::strlen(buffer)) {
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, digits, 0.0);
-  }
-  return buffer;
+// Right-aligned in `width`; to_chars with a precision gives printf's digits.
+std::string Padded(const char* begin, const char* end, int width) {
+  const auto length = static_cast<int>(end - begin);
+  std::string out(static_cast<std::size_t>(std::max(0, width - length)), ' ');
+  return out.append(begin, end);
 }
 
+// A value with `digits` decimals, as "%*.*f" writes it; one that shows as zero
+// has no sign.
+std::string Fixed(double v, int width, int digits) {
+  char text[400];
+  const char* end =
+      std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, digits).ptr;
+  if (std::find_if(static_cast<const char*>(text), end,
+                   [](char c) { return c != '-' && c != '0' && c != '.'; }) == end) {
+    end = std::to_chars(text, text + sizeof text, 0.0, std::chars_format::fixed, digits).ptr;
+  }
+  return Padded(text, end, width);
+}
+
+// As "%*.4e" writes it; a negative zero as 0.
 std::string Sci(double v, int width) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.4e", width, v == 0.0 ? 0.0 : v);
-  return buffer;
+  char text[64];
+  const char* end =
+      std::to_chars(text, text + sizeof text, v == 0.0 ? 0.0 : v, std::chars_format::scientific, 4)
+          .ptr;
+  return Padded(text, end, width);
 }
 
 std::string Heading(const char* first, const char* second, const char* const names[6]) {
@@ -143,6 +144,63 @@ std::string Heading(const char* first, const char* second, const char* const nam
   return line + "\n";
 }
 
+std::string EnvelopeCsv(const std::vector<std::array<Six, 2>>& values,
+                        const std::vector<std::array<std::array<std::string, 6>, 2>>& by) {
+  std::string out = "member,end,N,Qy,Qz,Mt,My,Mz,combination\n";
+  for (std::size_t m = 0; m < values.size(); ++m) {
+    for (std::size_t end = 0; end < 2; ++end) {
+      out += std::to_string(m + 1) + (end == 0 ? ",i" : ",j");
+      Cells(out, values[m][end]);
+      out += ',';
+      for (std::size_t c = 0; c < 6; ++c) out += (c == 0 ? "" : ";") + by[m][end][c];
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string NodeEnvelopeCsv(const char* first, const char* const names[6],
+                            const std::vector<std::pair<std::int32_t, Six>>& values,
+                            const std::vector<std::array<std::string, 6>>& by) {
+  std::string out = first;
+  for (int c = 0; c < 6; ++c) out += std::string(",") + names[c];
+  out += ",combination\n";
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    out += std::to_string(values[k].first);
+    Cells(out, values[k].second);
+    out += ',';
+    for (std::size_t c = 0; c < 6; ++c) out += (c == 0 ? "" : ";") + by[k][c];
+    out += '\n';
+  }
+  return out;
+}
+
+// A file written in pieces of about a megabyte, so that a large table is never
+// held whole.
+class ChunkedFile {
+ public:
+  explicit ChunkedFile(const std::string& path)
+      : path_(path), file_(path, std::ios::binary | std::ios::trunc) {}
+  void Add(const std::string& text) {
+    buffer_ += text;
+    if (buffer_.size() >= (std::size_t{1} << 20)) Flush();
+  }
+  void Close() {
+    Flush();
+    file_.close();
+    if (!file_) throw InputError("cannot write " + path_);
+  }
+
+ private:
+  void Flush() {
+    file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  std::string path_;
+  std::ofstream file_;
+  std::string buffer_;
+};
+
 std::string Title(const LoadState& s) {
   std::string line = (s.combination ? "Combination " : "Load case ") + s.name;
   if (s.combination) {
@@ -157,6 +215,8 @@ std::string Title(const LoadState& s) {
   if (!s.title.empty()) line += ": " + s.title;
   return line + "\n";
 }
+
+}  // namespace
 
 std::string StateReport(const LoadState& s) {
   std::string out = Title(s);
@@ -240,115 +300,14 @@ std::string EnvelopeReport(const EnvelopeResults& e) {
   return out + "\n";
 }
 
-// Runs work(k) for k = 0..count - 1 on `threads` threads.
-template <class Work>
-void ForEachOnThreads(std::size_t count, int threads, Work&& work) {
-  const std::size_t team =
-      std::min<std::size_t>(count, static_cast<std::size_t>(std::max(1, threads)));
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  const auto run = [&] {
-    for (std::size_t k; (k = next++) < count;) {
-      try {
-        work(k);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failure_lock);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  // A thread the system refuses leaves its share to the others.
-  std::vector<threads::Thread> helpers(team > 0 ? team - 1 : 0);
-  for (threads::Thread& helper : helpers) helper.Start(run);
-  run();
-  for (threads::Thread& helper : helpers) helper.Join();
-  if (failure) std::rethrow_exception(failure);
+const std::vector<std::string>& EnvelopeTableNames() {
+  static const std::vector<std::string> kNames = {
+      "member_end_forces_max.csv", "member_end_forces_min.csv", "displacements_max.csv",
+      "displacements_min.csv",     "reactions_max.csv",         "reactions_min.csv"};
+  return kNames;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw InputError("cannot write " + path.string());
-}
-
-// A file written in pieces of about a megabyte, so that a large table is never
-// held whole.
-class ChunkedFile {
- public:
-  explicit ChunkedFile(const std::string& path)
-      : path_(path), file_(path, std::ios::binary | std::ios::trunc) {}
-  void Add(const std::string& text) {
-    buffer_ += text;
-    if (buffer_.size() >= (std::size_t{1} << 20)) Flush();
-  }
-  void Close() {
-    Flush();
-    file_.close();
-    if (!file_) throw InputError("cannot write " + path_);
-  }
-
- private:
-  void Flush() {
-    file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-  std::string path_;
-  std::ofstream file_;
-  std::string buffer_;
-};
-
-// Appends the files `parts` to `file`, separated by `between`, and removes them.
-void Join(ChunkedFile& file, const std::vector<fs::path>& parts, const std::string& between) {
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) file.Add(between);
-    std::ifstream part(parts[k], std::ios::binary);
-    std::string chunk(std::size_t{1} << 20, '\0');
-    while (part.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) ||
-           part.gcount() > 0) {
-      file.Add(chunk.substr(0, static_cast<std::size_t>(part.gcount())));
-    }
-    part.close();
-    fs::remove(parts[k]);
-  }
-}
-
-std::string EnvelopeCsv(const std::vector<std::array<Six, 2>>& values,
-                        const std::vector<std::array<std::array<std::string, 6>, 2>>& by) {
-  std::string out = "member,end,N,Qy,Qz,Mt,My,Mz,combination\n";
-  for (std::size_t m = 0; m < values.size(); ++m) {
-    for (std::size_t end = 0; end < 2; ++end) {
-      out += std::to_string(m + 1) + (end == 0 ? ",i" : ",j");
-      Cells(out, values[m][end]);
-      out += ',';
-      for (std::size_t c = 0; c < 6; ++c) out += (c == 0 ? "" : ";") + by[m][end][c];
-      out += '\n';
-    }
-  }
-  return out;
-}
-
-std::string NodeEnvelopeCsv(const char* first, const char* const names[6],
-                            const std::vector<std::pair<std::int32_t, Six>>& values,
-                            const std::vector<std::array<std::string, 6>>& by) {
-  std::string out = first;
-  for (int c = 0; c < 6; ++c) out += std::string(",") + names[c];
-  out += ",combination\n";
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    out += std::to_string(values[k].first);
-    Cells(out, values[k].second);
-    out += ',';
-    for (std::size_t c = 0; c < 6; ++c) out += (c == 0 ? "" : ";") + by[k][c];
-    out += '\n';
-  }
-  return out;
-}
-
-void WriteEnvelope(const EnvelopeResults& e, const fs::path& dir) {
-  fs::create_directory(dir);
-  WriteFile(dir / "member_end_forces_max.csv", EnvelopeCsv(e.end_force_max, e.end_force_max_by));
-  WriteFile(dir / "member_end_forces_min.csv", EnvelopeCsv(e.end_force_min, e.end_force_min_by));
+std::string EnvelopeTable(const EnvelopeResults& e, std::size_t which) {
   const auto nodes = [](const std::vector<Six>& v) {
     std::vector<std::pair<std::int32_t, Six>> out;
     for (std::size_t k = 0; k < v.size(); ++k)
@@ -360,30 +319,20 @@ void WriteEnvelope(const EnvelopeResults& e, const fs::path& dir) {
     for (const StateReaction& r : v) out.emplace_back(r.node, r.value);
     return out;
   };
-  WriteFile(dir / "displacements_max.csv",
-            NodeEnvelopeCsv("node", kDirections, nodes(e.displacement_max), e.displacement_max_by));
-  WriteFile(dir / "displacements_min.csv",
-            NodeEnvelopeCsv("node", kDirections, nodes(e.displacement_min), e.displacement_min_by));
-  WriteFile(dir / "reactions_max.csv",
-            NodeEnvelopeCsv("node", kReactionNames, supports(e.reaction_max), e.reaction_max_by));
-  WriteFile(dir / "reactions_min.csv",
-            NodeEnvelopeCsv("node", kReactionNames, supports(e.reaction_min), e.reaction_min_by));
-}
-
-}  // namespace
-
-std::string StudyOutputFolder(const std::string& study_path, const std::string& out) {
-  if (!out.empty()) return out;
-  const fs::path path(study_path);
-  return (path.parent_path() / path.stem()).string();
-}
-
-void CheckOutputFolder(const std::string& folder, bool force) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(folder, error);
-  if (!fs::exists(status)) return;
-  if (!force) throw InputError(folder + " exists; --force replaces it");
-  if (!fs::is_directory(status)) throw InputError(folder + " exists and is not a folder");
+  switch (which) {
+    case 0:
+      return EnvelopeCsv(e.end_force_max, e.end_force_max_by);
+    case 1:
+      return EnvelopeCsv(e.end_force_min, e.end_force_min_by);
+    case 2:
+      return NodeEnvelopeCsv("node", kDirections, nodes(e.displacement_max), e.displacement_max_by);
+    case 3:
+      return NodeEnvelopeCsv("node", kDirections, nodes(e.displacement_min), e.displacement_min_by);
+    case 4:
+      return NodeEnvelopeCsv("node", kReactionNames, supports(e.reaction_max), e.reaction_max_by);
+    default:
+      return NodeEnvelopeCsv("node", kReactionNames, supports(e.reaction_min), e.reaction_min_by);
+  }
 }
 
 std::string DisplacementsCsv(const LoadState& s) {
@@ -468,88 +417,6 @@ std::string StudyReport(const StudyDefinition& study, const StudyResults& result
   for (const LoadState& s : results.combinations) out += StateReport(s);
   for (const EnvelopeResults& e : results.envelopes) out += EnvelopeReport(e);
   return out;
-}
-
-void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
-                      const std::string& folder, bool force, int thread_setting, bool legacy) {
-  CheckOutputFolder(folder, force);
-  const fs::path target = fs::absolute(folder);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw InputError("cannot write into " + target.parent_path().string());
-  }
-  const fs::path partial = pattern;
-  fs::permissions(partial, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  try {
-    std::vector<const LoadState*> states;
-    for (const LoadState& s : results.cases) states.push_back(&s);
-    for (const LoadState& s : results.combinations) states.push_back(&s);
-    const std::size_t count = states.size() + results.envelopes.size();
-    std::vector<fs::path> json(count), report(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      json[k] = partial / (".json-" + std::to_string(k));
-      report[k] = partial / (".report-" + std::to_string(k));
-    }
-    // Each state's tables, JSON and report text on its own, side by side.
-    ForEachOnThreads(count, threads::ThreadCount(thread_setting), [&](std::size_t k) {
-      if (k >= states.size()) {
-        const EnvelopeResults& e = results.envelopes[k - states.size()];
-        WriteEnvelope(e, partial / e.name);
-        WriteFile(json[k], EnvelopeJson(e));
-        WriteFile(report[k], EnvelopeReport(e));
-        return;
-      }
-      const LoadState& s = *states[k];
-      WriteFile(json[k], StateJson(s));
-      WriteFile(report[k], StateReport(s));
-      const fs::path dir = partial / s.name;
-      fs::create_directory(dir);
-      if (!s.solved) {
-        WriteFile(dir / "failure.txt", s.failure + "\n");
-        return;
-      }
-      WriteFile(dir / "displacements.csv", DisplacementsCsv(s));
-      WriteFile(dir / "member_end_forces.csv", EndForcesCsv(s));
-      WriteFile(dir / "reactions.csv", ReactionsCsv(s));
-      WriteDiagramsCsv(study, results.cases, s, (dir / "diagrams.csv").string());
-    });
-    if (legacy) {
-      for (const LoadCase& lc : study.cases) {
-        const fs::path dir = partial / lc.name / "legacy";
-        fs::create_directories(dir);
-        const std::string reason = RunLegacyCase(study, lc, dir.string(), thread_setting);
-        if (!reason.empty()) WriteFile(dir / "failure.txt", reason + "\n");
-      }
-    }
-    const auto part = [](const std::vector<fs::path>& all, std::size_t from, std::size_t to) {
-      return std::vector<fs::path>(all.begin() + static_cast<std::ptrdiff_t>(from),
-                                   all.begin() + static_cast<std::ptrdiff_t>(to));
-    };
-    ChunkedFile text((partial / "report.txt").string());
-    text.Add(ReportHead(study, results));
-    Join(text, report, "");
-    text.Close();
-    const std::size_t cases = results.cases.size();
-    ChunkedFile document((partial / "study.json").string());
-    document.Add(StudyJsonHead(results) + ",\n \"cases\": [\n");
-    Join(document, part(json, 0, cases), ",\n");
-    document.Add("\n ],\n \"combinations\": [\n");
-    Join(document, part(json, cases, states.size()), ",\n");
-    document.Add("\n ],\n \"envelopes\": [\n");
-    Join(document, part(json, states.size(), count), ",\n");
-    document.Add("\n ]\n}\n");
-    document.Close();
-    std::error_code error;
-    if (force) fs::remove_all(target, error);
-    fs::rename(partial, target, error);
-    if (error) throw InputError("cannot write " + folder + ": " + error.message());
-  } catch (...) {
-    std::error_code error;
-    fs::remove_all(partial, error);
-    throw;
-  }
 }
 
 std::vector<DiagramPoint> ReadDiagrams(const std::string& state_folder) {

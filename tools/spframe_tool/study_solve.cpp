@@ -21,6 +21,8 @@
 #include "spframe_tool/member_axes.h"
 #include "spframe_tool/run_failure.h"
 #include "spframe_tool/tool_error.h"
+#include "threads/cpus.h"
+#include "threads/each_item.h"
 
 namespace tool {
 
@@ -376,10 +378,12 @@ EnvelopeResults EnvelopeOf(const Envelope& envelope, const std::vector<LoadState
 
 }  // namespace
 
-std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const LoadCase& lc,
-                                   std::string& failure) {
+namespace {
+
+// CaseNodalLoads with the case's fixed-end forces at hand.
+std::vector<double> NodalLoadsWith(const analysis::FrameModel& model, const LoadCase& lc,
+                                   const std::vector<EndForces12>& fixed, std::string& failure) {
   std::vector<ld> total(lc.nodal.begin(), lc.nodal.end());
-  const std::vector<EndForces12> fixed = FixedEndForcesOf(model, lc);
   for (std::int32_t m = 1; m <= Count(model.member_count); ++m) {
     if (lc.member_loads[static_cast<std::size_t>(m)].empty()) continue;
     const EndForces12& f = fixed[static_cast<std::size_t>(m - 1)];
@@ -419,36 +423,60 @@ std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const Load
   return out;
 }
 
-void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
-                   const std::vector<std::vector<double>>& loads,
-                   const std::vector<std::string>& failures, StudyResults& results);
-
-StudyResults SolveStudy(const StudyDefinition& study, const StudyOptions& options) {
-  const analysis::FrameModel& model = study.model;
-  StudyResults results;
-  results.study = study.study_path;
-  results.model = study.model_path;
+// What the solve takes of every case: its fixed-end forces, its nodal loads
+// (none for a case that fails before the solve) and why it fails, if it does.
+struct CaseInputs {
+  std::vector<std::vector<EndForces12>> fixed;
   std::vector<std::vector<double>> loads;
-  std::vector<std::string> failures(study.cases.size());
-  for (std::size_t c = 0; c < study.cases.size(); ++c) {
-    loads.push_back(CaseNodalLoads(model, study.cases[c], failures[c]));
-    if (!failures[c].empty()) loads.back().assign(loads.back().size(), 0.0);
-  }
-  CaseSolutions(study, options, loads, failures, results);
-  for (const Combination& combination : study.combinations) {
-    results.combinations.push_back(Combine(model, combination, results.cases));
-  }
-  for (const Envelope& envelope : study.envelopes) {
-    results.envelopes.push_back(EnvelopeOf(envelope, results.combinations));
-  }
-  return results;
+  std::vector<std::string> failures;
+};
+
+CaseInputs InputsOf(const StudyDefinition& study, int threads) {
+  const std::size_t count = study.cases.size();
+  CaseInputs in;
+  in.fixed.resize(count);
+  in.loads.resize(count);
+  in.failures.resize(count);
+  threads::ForEachItem(static_cast<std::int32_t>(count), threads, [&](std::int32_t k) {
+    const auto c = static_cast<std::size_t>(k);
+    const LoadCase& lc = study.cases[c];
+    in.fixed[c] = FixedEndForcesOf(study.model, lc);
+    in.loads[c] = NodalLoadsWith(study.model, lc, in.fixed[c], in.failures[c]);
+    if (!in.failures[c].empty()) in.loads[c].assign(in.loads[c].size(), 0.0);
+  });
+  return in;
 }
 
-// The solve of every case and their results; the system and the member
-// blocks are released when it returns.
-void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
-                   const std::vector<std::vector<double>>& loads,
-                   const std::vector<std::string>& failures, StudyResults& results) {
+// One case's state once the system is solved: its loads, and its results or
+// why it has none.
+LoadState CaseState(const analysis::FrameModel& model, const LoadCase& lc, std::int32_t c,
+                    const CaseInputs& in, const std::vector<char>& unresisted,
+                    const std::vector<analysis::CaseOutcome>& outcomes,
+                    const analysis::AugmentedSystem& s,
+                    const std::vector<analysis::MemberReadBack>& blocks) {
+  const auto k = static_cast<std::size_t>(c);
+  LoadState state;
+  state.name = lc.name;
+  state.title = lc.title;
+  CaseLoads(model, lc, state);
+  if (!in.failures[k].empty()) {
+    state.failure = in.failures[k];
+  } else if (unresisted[k]) {
+    state.failure = std::string(kNoSolution) + ": a load acts in a direction that nothing resists";
+  } else if (outcomes[k].overflow) {
+    state.failure = ErrorWords(common::ErrorNumber::Overflow) + ": a value overflowed";
+  } else if (!outcomes[k].Solved()) {
+    state.failure = std::string(kNoSolution) + ": the loads set a mechanism in motion";
+  } else {
+    CaseResults(model, s, c, blocks, in.fixed[k], state);
+  }
+  return state;
+}
+
+// The solve of every case and their results, one case per thread; the system
+// and the member blocks are released when it returns.
+void CaseSolutions(const StudyDefinition& study, const StudyOptions& options, int threads,
+                   const CaseInputs& in, StudyResults& results) {
   const analysis::FrameModel& model = study.model;
   SilentPoll poll;
   analysis::StructureStiffness k;
@@ -458,7 +486,7 @@ void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
   std::vector<char> unresisted;
   try {
     blocks = Assemble(model, k, options, poll);
-    unresisted = analysis::PrepareCaseSystem(model, k, loads, s, poll, options.threads);
+    unresisted = analysis::PrepareCaseSystem(model, k, in.loads, s, poll, options.threads);
     k = {};
     analysis::SolverOptions solver;
     solver.threads = options.threads;
@@ -467,27 +495,39 @@ void CaseSolutions(const StudyDefinition& study, const StudyOptions& options,
     throw InputError("the model " + study.model_path + " cannot be analysed: the run ends with " +
                      ErrorWords(e.Number()));
   }
-  for (std::size_t c = 0; c < study.cases.size(); ++c) {
-    const LoadCase& lc = study.cases[c];
-    LoadState state;
-    state.name = lc.name;
-    state.title = lc.title;
-    CaseLoads(model, lc, state);
-    if (!failures[c].empty()) {
-      state.failure = failures[c];
-    } else if (unresisted[c]) {
-      state.failure =
-          std::string(kNoSolution) + ": a load acts in a direction that nothing resists";
-    } else if (outcomes[c].overflow) {
-      state.failure = ErrorWords(common::ErrorNumber::Overflow) + ": a value overflowed";
-    } else if (!outcomes[c].Solved()) {
-      state.failure = std::string(kNoSolution) + ": the loads set a mechanism in motion";
-    } else {
-      CaseResults(model, s, static_cast<std::int32_t>(c), blocks, FixedEndForcesOf(model, lc),
-                  state);
-    }
-    results.cases.push_back(std::move(state));
+  results.cases.resize(study.cases.size());
+  threads::ForEachItem(static_cast<std::int32_t>(study.cases.size()), threads, [&](std::int32_t c) {
+    results.cases[static_cast<std::size_t>(c)] = CaseState(
+        model, study.cases[static_cast<std::size_t>(c)], c, in, unresisted, outcomes, s, blocks);
+  });
+}
+
+}  // namespace
+
+std::vector<double> CaseNodalLoads(const analysis::FrameModel& model, const LoadCase& lc,
+                                   std::string& failure) {
+  return NodalLoadsWith(model, lc, FixedEndForcesOf(model, lc), failure);
+}
+
+StudyResults SolveStudy(const StudyDefinition& study, const StudyOptions& options) {
+  const analysis::FrameModel& model = study.model;
+  // Every state is computed whole by one thread, so that its bits are those of
+  // a study on one thread.
+  const int threads = threads::ThreadCount(options.threads);
+  StudyResults results;
+  results.study = study.study_path;
+  results.model = study.model_path;
+  CaseSolutions(study, options, threads, InputsOf(study, threads), results);
+  results.combinations.resize(study.combinations.size());
+  threads::ForEachItem(
+      static_cast<std::int32_t>(study.combinations.size()), threads, [&](std::int32_t c) {
+        const auto k = static_cast<std::size_t>(c);
+        results.combinations[k] = Combine(model, study.combinations[k], results.cases);
+      });
+  for (const Envelope& envelope : study.envelopes) {
+    results.envelopes.push_back(EnvelopeOf(envelope, results.combinations));
   }
+  return results;
 }
 
 }  // namespace tool
