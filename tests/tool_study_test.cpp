@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@
 #include "analysis/system/system_preparation.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/study_definition.h"
-#include "spframe_tool/study_legacy.h"
 #include "spframe_tool/study_folder.h"
+#include "spframe_tool/study_legacy.h"
 #include "spframe_tool/study_output.h"
 #include "spframe_tool/study_results.h"
 #include "spframe_tool/study_solve.h"
+#include "spframe_tool/tool_error.h"
 #include "support/fake_consoles.h"
 #include "support/file_bytes.h"
 #include "support/phase_polls.h"
@@ -507,6 +509,63 @@ TEST(Study, ExampleFolderAndLegacyFiles) {
   EXPECT_EQ(second.status, 2);
   EXPECT_NE(second.err.find("--force"), std::string::npos);
   EXPECT_TRUE(fs::exists(here / "two-storey/D/legacy"));
+}
+
+// Every file of a folder by its path inside it, with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = support::FileBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+// The folders hidden beside `folder` while it is written or replaced.
+std::vector<std::string> HiddenBeside(const fs::path& folder) {
+  std::vector<std::string> hidden;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.parent_path())) {
+    if (entry.path().filename().string().rfind("." + folder.filename().string(), 0) == 0) {
+      hidden.push_back(entry.path().filename().string());
+    }
+  }
+  return hidden;
+}
+
+// The worked example solved and written on one thread and on several: every
+// file has the same bytes. Writing over the folder replaces it whole, and a
+// write that fails part way leaves the old folder as it was.
+TEST(Study, ThreadsChangeNoByteAndAFailedReplaceKeepsTheOldFolder) {
+  support::ScratchDirectory scratch("study-threads");
+  const fs::path here = fs::current_path();
+  for (const char* name : {"two-storey.spf", "two-storey.toml"}) {
+    fs::copy_file(fs::path(SPFRAME_SOURCE_DIR) / "examples" / name, here / name);
+  }
+  const StudyDefinition study = ReadStudy("two-storey.toml");
+  std::map<std::string, std::string> first;
+  for (const int threads : {1, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    StudyOptions options;
+    options.threads = threads;
+    WriteStudyFolder(study, SolveStudy(study, options), "out", true, threads);
+    const std::map<std::string, std::string> files = FolderBytes(here / "out");
+    if (threads == 1) {
+      first = files;
+      EXPECT_GT(files.size(), 30u);
+    } else {
+      EXPECT_EQ(files, first);
+    }
+    EXPECT_TRUE(HiddenBeside(here / "out").empty());
+  }
+  fs::create_directory(here / "out" / "mine");
+  StudyResults broken = SolveStudy(study);
+  broken.combinations.back().name = "no-such-folder/ULS3";
+  EXPECT_THROW(WriteStudyFolder(study, broken, "out", true), InputError);
+  EXPECT_TRUE(fs::exists(here / "out" / "mine"));
+  fs::remove(here / "out" / "mine");
+  EXPECT_EQ(FolderBytes(here / "out"), first);
+  EXPECT_TRUE(HiddenBeside(here / "out").empty());
 }
 
 // Bad study files, and a model that the run refuses: a message with the file,

@@ -61,4 +61,9 @@ std::string Shortest(T value) {
 std::string ShortNumber(double value) { return Shortest(value); }
 std::string ShortNumber(float value) { return Shortest(value); }
 
+void AppendShortNumber(std::string& out, double value) {
+  char text[40];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace tool

@@ -48,5 +48,7 @@ void WriteReactionsCsv(std::ostream& out, const Statics& statics);
 // The shortest text that reads back as the same value: 118.4f gives "118.4".
 std::string ShortNumber(double value);
 std::string ShortNumber(float value);
+// The same text appended to `out`, for large tables.
+void AppendShortNumber(std::string& out, double value);
 
 }  // namespace tool

@@ -190,6 +190,11 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
       }
     }
     PutInPlace(partial, target, folder, force, threads);
+  } catch (const fs::filesystem_error& e) {
+    std::error_code error;
+    fs::remove_all(partial, error);
+    throw InputError("cannot write " + folder + ": " + e.code().message() + " (" +
+                     e.path1().filename().string() + ")");
   } catch (...) {
     std::error_code error;
     fs::remove_all(partial, error);

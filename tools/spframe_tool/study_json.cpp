@@ -129,10 +129,27 @@ std::string Num(double v) {
   return ShortNumber(v == 0.0 ? 0.0 : v);
 }
 
+void AddNum(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  AppendShortNumber(out, v == 0.0 ? 0.0 : v);
+}
+
+void AddSix(std::string& out, const Six& v) {
+  out += '[';
+  for (std::size_t c = 0; c < 6; ++c) {
+    if (c > 0) out += ',';
+    AddNum(out, v[c]);
+  }
+  out += ']';
+}
+
 std::string SixText(const Six& v) {
-  std::string out = "[";
-  for (std::size_t c = 0; c < 6; ++c) out += (c ? "," : "") + Num(v[c]);
-  return out + "]";
+  std::string out;
+  AddSix(out, v);
+  return out;
 }
 
 std::string ThreeText(const Vector3& v) {
@@ -181,15 +198,25 @@ std::string StateJson(const LoadState& s) {
   out += ", \"failure\": " + (s.solved ? std::string("null") : Text(s.failure));
   if (s.solved) {
     List(out, "displacements", s.displacement.size(), [&](std::string& o, std::size_t v) {
-      o += "[";
+      o += '[';
       for (std::size_t c = 0; c < 6; ++c) {
-        o += (c ? "," : "") + (s.free[v][c] ? std::string("null") : Num(s.displacement[v][c]));
+        if (c > 0) o += ',';
+        if (s.free[v][c]) {
+          o += "null";
+        } else {
+          AddNum(o, s.displacement[v][c]);
+        }
       }
-      o += "]";
+      o += ']';
     });
     List(out, "end_forces", s.end_forces.size(), [&](std::string& o, std::size_t m) {
-      o += "{\"member\":" + std::to_string(m + 1) + ",\"i\":" + SixText(s.end_forces[m][0]) +
-           ",\"j\":" + SixText(s.end_forces[m][1]) + "}";
+      o += "{\"member\":";
+      o += std::to_string(m + 1);
+      o += ",\"i\":";
+      AddSix(o, s.end_forces[m][0]);
+      o += ",\"j\":";
+      AddSix(o, s.end_forces[m][1]);
+      o += '}';
     });
     List(out, "reactions", s.reactions.size(),
          [&](std::string& o, std::size_t r) { o += ReactionText(s.reactions[r]); });

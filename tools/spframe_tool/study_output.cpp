@@ -19,12 +19,12 @@ const char* kDirections[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
 const char* kReactionNames[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
 
 // The shortest text that reads back as the value; a negative zero as 0.
-std::string Cell(double x) { return ShortNumber(x == 0.0 ? 0.0 : x); }
+void AddCell(std::string& out, double x) { AppendShortNumber(out, x == 0.0 ? 0.0 : x); }
 
 void Cells(std::string& out, const Six& v) {
   for (const double x : v) {
     out += ',';
-    out += Cell(x);
+    AddCell(out, x);
   }
 }
 
@@ -183,6 +183,11 @@ class ChunkedFile {
       : path_(path), file_(path, std::ios::binary | std::ios::trunc) {}
   void Add(const std::string& text) {
     buffer_ += text;
+    Flushed();
+  }
+  // The text not yet written, to append to in place; Flushed() after.
+  std::string& Pending() { return buffer_; }
+  void Flushed() {
     if (buffer_.size() >= (std::size_t{1} << 20)) Flush();
   }
   void Close() {
@@ -341,7 +346,7 @@ std::string DisplacementsCsv(const LoadState& s) {
     out += std::to_string(v + 1);
     for (std::size_t c = 0; c < 6; ++c) {
       out += ',';
-      if (!s.free[v][c]) out += Cell(s.displacement[v][c]);
+      if (!s.free[v][c]) AddCell(out, s.displacement[v][c]);
     }
     out += '\n';
   }
@@ -374,7 +379,6 @@ void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>
                       const LoadState& s, const std::string& path) {
   ChunkedFile file(path);
   file.Add("member,x,N,Qy,Qz,Mt,My,Mz\n");
-  std::string out;
   for (std::size_t m = 0; m < s.end_forces.size(); ++m) {
     const auto member = static_cast<std::int32_t>(m + 1);
     const double length = MemberLength(study.model, member);
@@ -384,13 +388,15 @@ void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>
       ends[c + 6] = s.end_forces[m][1][c];
     }
     const std::vector<MemberLoad> loads = CombinedMemberLoads(cases, s, m);
-    out.clear();
+    const std::string row = std::to_string(member) + ',';
+    std::string& out = file.Pending();
     for (const Place& p : PlacesOf(length, study.stations, loads, ends)) {
-      out += std::to_string(member) + ',' + Cell(p.x);
+      out += row;
+      AddCell(out, p.x);
       Cells(out, SectionForces(ends, loads, p.x, p.after));
       out += '\n';
     }
-    file.Add(out);
+    file.Flushed();
   }
   file.Close();
 }
