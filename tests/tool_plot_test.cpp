@@ -473,12 +473,33 @@ TEST(PlotStudy, StatesShowTheirOwnDiagramsAndEnvelopesTheirBounds) {
     EXPECT_TRUE(HasText(wind, load)) << load;
   }
 
-  ASSERT_EQ(study.Plot({"--state", "ULS", "--moment", "view", "-o", "e.svg"}).status, 0);
+  // The envelope's largest moments along member 9, from its diagrams_max.csv:
+  // the span's largest is written too, not only the end values.
+  ASSERT_EQ(
+      study.Plot({"--state", "ULS", "--moment", "view", "--view", "xz", "-o", "e.svg"}).status, 0);
   const auto envelope =
       TextsOf(QByteArray::fromStdString(support::FileBytes(study.folder.Path() / "e.svg")));
   EXPECT_TRUE(std::any_of(envelope.begin(), envelope.end(), [](const SvgText& t) {
-    return t.text.find("envelope of ULS1 ULS2 ULS3") != std::string::npos;
+    return t.text == "two-storey.spf, ULS (envelope of ULS1 ULS2 ULS3)";
   }));
+  std::istringstream bounds(
+      support::FileBytes(study.folder.Path() / "two-storey/ULS/diagrams_max.csv"));
+  std::getline(bounds, line);
+  std::vector<double> largest;
+  while (std::getline(bounds, line)) {
+    if (line.rfind("9,", 0) == 0) {
+      std::vector<std::string> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+      largest.push_back(std::stod(cells.at(6)));
+    }
+  }
+  ASSERT_GE(largest.size(), span.size());
+  const double bound =
+      *std::max_element(largest.begin() + 1, largest.end() - 1,
+                        [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+  std::snprintf(text, sizeof text, "%.3g", bound);
+  EXPECT_TRUE(HasText(envelope, text)) << text;
 
   const support::ToolRun unknown = study.Plot({"--state", "ULS9", "-o", "x.svg"});
   EXPECT_EQ(unknown.status, 2);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "analysis/system/system_preparation.h"
 #include "spframe_tool/model_source.h"
 #include "spframe_tool/study_definition.h"
+#include "spframe_tool/study_diagrams.h"
 #include "spframe_tool/study_folder.h"
 #include "spframe_tool/study_legacy.h"
 #include "spframe_tool/study_output.h"
@@ -397,6 +399,97 @@ point = { at = 2.5, z = -3 }
   }
   ASSERT_EQ(shear_at_load.size(), 2u);
   EXPECT_NEAR(shear_at_load[0] - shear_at_load[1], -3, 1e-9);
+}
+
+// One row of an envelope's diagram table: x, My, and the combination giving My.
+struct EnvelopeRow {
+  double x = 0, my = 0;
+  std::string by;
+};
+
+std::vector<EnvelopeRow> EnvelopeMy(const fs::path& table) {
+  std::ifstream file(table);
+  std::string line;
+  std::getline(file, line);
+  std::vector<EnvelopeRow> rows;
+  while (std::getline(file, line)) {
+    std::vector<std::string> cells;
+    std::stringstream text(line);
+    for (std::string cell; std::getline(text, cell, ',');) cells.push_back(cell);
+    std::vector<std::string> by;
+    std::stringstream names(cells.at(8));
+    for (std::string name; std::getline(names, name, ';');) by.push_back(name);
+    rows.push_back({std::stod(cells[1]), std::stod(cells[6]), by.at(4)});
+  }
+  return rows;
+}
+
+// The envelope of the propped beam's diagrams over the uniform load alone, with
+// the point load beside it, and reversed at half its size: beam theory's
+// moments at the fixed end (w L^2 / 8, P a b (L + b) / 2 L^2) and at 5 L / 8,
+// the extreme of the uniform load (9 w L^2 / 128), each bound with the
+// combination that gives it; and the largest sagging moment of the whole
+// envelope where only the second combination has it, R^2 / 2 w from the
+// support at R = 3 w L / 8 + P a^2 (3 L - a) / 2 L^3.
+TEST(Study, EnvelopeDiagramsHoldEveryCombinationsExtremes) {
+  const std::string model =
+      Model({"0,0,0", "6,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"}, {"2,0,0,0,0,0,0"},
+            {"1,1,1,1,1,1,1", "2,1,1,1,1,0,0"});
+  const std::string text = R"(
+model = "model.spf"
+[cases.W]
+[[cases.W.member_loads]]
+members = "1"
+uniform = { z = -2 }
+[cases.P]
+[[cases.P.member_loads]]
+members = "1"
+point = { at = 2.5, z = -3 }
+[combinations]
+C1 = { W = 1 }
+C2 = { W = 1, P = 1 }
+C3 = { W = -0.5 }
+[envelopes]
+E = ["C1", "C2", "C3"]
+)";
+  const StudyDefinition study = ReadStudyText(text, "study.toml", ModelOf(model), "model.spf");
+  support::ScratchDirectory scratch("study-envelope-diagrams");
+  WriteStudyFolder(study, SolveStudy(study), "out", false);
+  const std::vector<EnvelopeRow> max = EnvelopeMy("out/E/diagrams_max.csv");
+  const std::vector<EnvelopeRow> min = EnvelopeMy("out/E/diagrams_min.csv");
+  ASSERT_EQ(max.size(), min.size());
+  ASSERT_FALSE(max.empty());
+  const double w = 2, P = 3, L = 6, a = 2.5, b = L - a;
+  // Hogging at the fixed end; its sign in the tables is that of C1's there.
+  const double hog = max[0].by == "C2" ? 1.0 : -1.0;
+  const auto row = [](const std::vector<EnvelopeRow>& rows, double x) {
+    for (const EnvelopeRow& r : rows) {
+      if (std::fabs(r.x - x) < 1e-6) return r;
+    }
+    ADD_FAILURE() << "no row at x = " << x;
+    return EnvelopeRow{};
+  };
+  const auto& hogging = hog > 0 ? max : min;
+  const auto& sagging = hog > 0 ? min : max;
+  EXPECT_NEAR(row(hogging, 0).my, hog * (w * L * L / 8 + P * a * b * (L + b) / (2 * L * L)), 1e-6);
+  EXPECT_EQ(row(hogging, 0).by, "C2");
+  EXPECT_NEAR(row(sagging, 0).my, -hog * 0.5 * w * L * L / 8, 1e-6);
+  EXPECT_EQ(row(sagging, 0).by, "C3");
+  const double r_point = P * a * a * (3 * L - a) / (2 * L * L * L);
+  EXPECT_NEAR(row(hogging, 5 * L / 8).my, hog * 0.5 * 9 * w * L * L / 128, 1e-6);
+  EXPECT_EQ(row(hogging, 5 * L / 8).by, "C3");
+  EXPECT_NEAR(row(sagging, 5 * L / 8).my, -hog * (9 * w * L * L / 128 + r_point * 3 * L / 8), 1e-6);
+  const double r = 3 * w * L / 8 + r_point;
+  double largest = 0, at = -1;
+  for (const EnvelopeRow& e : sagging) {
+    if (-hog * e.my > largest) {
+      largest = -hog * e.my;
+      at = e.x;
+    }
+  }
+  EXPECT_NEAR(largest, r * r / (2 * w), 1e-6);
+  EXPECT_NEAR(at, L - r / w, 1e-6);
+  EXPECT_EQ(row(sagging, at).by, "C2");
 }
 
 // A combination equals a case holding the combined loads; every case and

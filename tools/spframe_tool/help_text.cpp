@@ -118,7 +118,7 @@ std::string HelpText(const std::string& subcommand) {
        "  --study FOLDER        a case, combination or envelope of the study written\n"
        "  --state NAME            into FOLDER instead of the run (member loads drawn\n"
        "                        along the member; an envelope's largest and smallest\n"
-       "                        end values); the model is the study's unless DIR is given\n"
+       "                        values); the model is the study's unless DIR is given\n"
        "  --members LIST        only these members (1-10,15)\n"
        "  --nodes LIST          only members with both ends among these nodes\n"
        "  --box X0,Y0,Z0,X1,Y1,Z1  only what lies inside the box (m)\n"

@@ -256,8 +256,8 @@ class ViewPainter {
         candidates.push_back({d.at_j, map_(d.outline[2]), colour});
       }
       if (d.inside) candidates.push_back({d.inside_value, map_(d.inside_at), colour});
-      if (d.low_outline.size() == 4) {
-        candidates.push_back({d.low_i, map_(d.low_outline[3]), colour});
+      if (d.low_outline.size() >= 4) {
+        candidates.push_back({d.low_i, map_(d.low_outline.back()), colour});
         candidates.push_back({d.low_j, map_(d.low_outline[2]), colour});
       }
     }

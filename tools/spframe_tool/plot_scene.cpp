@@ -88,6 +88,7 @@ void Diagrams(PlotScene& scene) {
       std::vector<double> values = {m.at_i[k], m.at_j[k]};
       if (m.has_low) values.insert(values.end(), {m.low_i[k], m.low_j[k]});
       for (const auto& station : m.stations) values.push_back(station.second[k]);
+      for (const auto& station : m.low_stations) values.push_back(station.second[k]);
       for (double v : values) {
         if (std::fabs(v) > std::fabs(scene.largest_diagram)) {
           scene.largest_diagram = v;
@@ -167,6 +168,7 @@ void Extras(PlotMember& member, const StateExtras& extras) {
       member.low_i[k] = -extras.low[index][0][k];
       member.low_j[k] = extras.low[index][1][k];
     }
+    if (index < extras.low_stations.size()) member.low_stations = extras.low_stations[index];
   }
 }
 
@@ -255,7 +257,14 @@ MemberDiagram DiagramInView(const PlotScene& scene, const PlotMember& member,
     d.outline.push_back(at(length, d.at_j));
     d.outline.push_back(at(0, d.at_i));
   }
-  if (member.has_low) {
+  if (member.has_low && member.low_stations.size() >= 2) {
+    d.low_i = member.low_stations.front().second[c];
+    d.low_j = member.low_stations.back().second[c];
+    d.low_outline = {a, b};
+    for (auto s = member.low_stations.rbegin(); s != member.low_stations.rend(); ++s) {
+      d.low_outline.push_back(at(s->first, s->second[c]));
+    }
+  } else if (member.has_low) {
     d.low_i = member.low_i[c];
     d.low_j = member.low_j[c];
     d.low_outline = {a, b, at(length, d.low_j), at(0, d.low_i)};

@@ -52,6 +52,9 @@ struct StateExtras {
   std::vector<std::vector<MemberLoad>> member_loads;          // by member - 1, member axes
   bool envelope = false;
   std::vector<std::array<Six, 2>> low;  // by member - 1: the envelope's smallest end forces
+  // By member - 1: the envelope's smallest internal forces along the member,
+  // as `stations` holds its largest; empty: the ends only.
+  std::vector<std::vector<std::pair<double, Six>>> low_stations;
 };
 
 // The largest translation is drawn as this share of the frame's size; the largest
@@ -79,9 +82,11 @@ struct PlotMember {
   std::vector<std::pair<double, Six>> stations;
   // A study's loads along the member, in member axes.
   std::vector<MemberLoad> loads;
-  // An envelope's smallest values at the ends (the largest are at_i, at_j).
+  // An envelope's smallest values at the ends (the largest are at_i, at_j),
+  // and along the member when the study gives them.
   bool has_low = false;
   Six low_i{}, low_j{};
+  std::vector<std::pair<double, Six>> low_stations;
   // The outline of a diagram drawn along one member axis (MomentY, MomentZ,
   // ShearY, ShearZ, Axial): the member's ends and the two ordinates at them
   // (end i, end j, then the ordinates from end j back to end i); empty otherwise.

@@ -69,6 +69,21 @@ std::vector<MemberLoad> Merged(const std::vector<MemberLoad>& loads) {
   return merged;
 }
 
+// The internal forces along each member from a table of the state `name` in
+// the study's folder, by member - 1.
+std::vector<std::vector<std::pair<double, Six>>> StationsOf(const std::string& folder,
+                                                            const std::string& name,
+                                                            const std::string& file,
+                                                            std::size_t members) {
+  std::vector<std::vector<std::pair<double, Six>>> stations(members);
+  for (const DiagramPoint& p :
+       ReadDiagrams((std::filesystem::path(folder) / name).string(), file)) {
+    const auto m = static_cast<std::size_t>(p.member - 1);
+    if (p.member >= 1 && m < members) stations[m].emplace_back(p.x, p.value);
+  }
+  return stations;
+}
+
 }  // namespace
 
 std::vector<std::string> StudyStateNames(const StudyResults& results) {
@@ -108,13 +123,7 @@ StudyState LoadStudyState(const StudyResults& results, const std::string& folder
       }
     }
     for (auto& loads : state.extras.member_loads) loads = Merged(loads);
-    state.extras.stations.resize(s->end_forces.size());
-    for (const DiagramPoint& p : ReadDiagrams((std::filesystem::path(folder) / name).string())) {
-      const auto m = static_cast<std::size_t>(p.member - 1);
-      if (p.member >= 1 && m < state.extras.stations.size()) {
-        state.extras.stations[m].emplace_back(p.x, p.value);
-      }
-    }
+    state.extras.stations = StationsOf(folder, name, "diagrams.csv", s->end_forces.size());
     return state;
   }
   for (const EnvelopeResults& e : results.envelopes) {
@@ -126,9 +135,19 @@ StudyState LoadStudyState(const StudyResults& results, const std::string& folder
     const Report low = ReportOf(e.displacement_min, {}, e.end_force_max, e.end_force_min, model);
     state.extras.name = e.name + " (envelope of";
     for (const std::string& c : e.combinations) state.extras.name += " " + c;
-    state.extras.name += "; ends only)";
     state.extras.envelope = true;
     for (const ReportMember& m : low.members) state.extras.low.push_back(m.end);
+    // A folder written before envelopes had diagrams: their end values only.
+    const std::filesystem::path tables = std::filesystem::path(folder) / name;
+    if (std::filesystem::exists(tables / "diagrams_max.csv") &&
+        std::filesystem::exists(tables / "diagrams_min.csv")) {
+      const std::size_t members = e.end_force_max.size();
+      state.extras.stations = StationsOf(folder, name, "diagrams_max.csv", members);
+      state.extras.low_stations = StationsOf(folder, name, "diagrams_min.csv", members);
+      state.extras.name += ")";
+    } else {
+      state.extras.name += "; ends only)";
+    }
     state.deformable = false;
     return state;
   }

@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "spframe_tool/ordered_file.h"
+#include "spframe_tool/study_diagrams.h"
 #include "spframe_tool/study_json.h"
 #include "spframe_tool/study_legacy.h"
 #include "spframe_tool/study_output.h"
@@ -50,12 +52,49 @@ std::function<void()> PieceJob(OrderedFile& file, std::size_t k,
   };
 }
 
-// Every file of the folder, each written whole by one job, and the pieces of
-// report.txt and study.json (one per state and envelope, in order). The largest
-// come first, so that the last jobs to start are short ones.
+// Members per piece of an envelope's diagram tables.
+constexpr std::size_t kDiagramMembersPerPiece = 128;
+
+// The jobs of an envelope's diagram tables, a run of members each, the files
+// they go into kept in `tables`.
+void EnvelopeDiagramJobs(const StudyDefinition& study, const StudyResults& results,
+                         const EnvelopeResults& e, const fs::path& dir,
+                         std::vector<std::unique_ptr<OrderedFile>>& tables,
+                         std::vector<std::function<void()>>& jobs) {
+  const std::size_t members = e.end_force_max.size();
+  const std::size_t pieces = (members + kDiagramMembersPerPiece - 1) / kDiagramMembersPerPiece;
+  std::vector<std::string> between(pieces + 1);
+  between[0] = kEnvelopeDiagramHeader;
+  OrderedFile& max =
+      *tables.emplace_back(std::make_unique<OrderedFile>(dir / "diagrams_max.csv", between));
+  OrderedFile& min =
+      *tables.emplace_back(std::make_unique<OrderedFile>(dir / "diagrams_min.csv", between));
+  for (std::size_t k = 0; k < pieces; ++k) {
+    jobs.push_back([&study, &results, &e, &max, &min, members, k] {
+      try {
+        const std::size_t first = k * kDiagramMembersPerPiece;
+        const auto rows = EnvelopeDiagramRows(study, results, e, first,
+                                              std::min(members, first + kDiagramMembersPerPiece));
+        max.Put(k, rows[0]);
+        min.Put(k, rows[1]);
+      } catch (...) {
+        max.Fail();
+        min.Fail();
+        throw;
+      }
+    });
+  }
+}
+
+// Every file of the folder, each written whole by one job or in pieces made in
+// order (report.txt and study.json, one piece per state and envelope; an
+// envelope's diagram tables, a run of members per piece), the ordered files
+// beyond the two kept in `tables`. The largest come first, so that the last
+// jobs to start are short ones.
 std::vector<std::function<void()>> FileJobs(const StudyDefinition& study,
                                             const StudyResults& results, const fs::path& partial,
-                                            OrderedFile& json, OrderedFile& report) {
+                                            OrderedFile& json, OrderedFile& report,
+                                            std::vector<std::unique_ptr<OrderedFile>>& tables) {
   std::vector<const LoadState*> states;
   for (const LoadState& s : results.cases) states.push_back(&s);
   for (const LoadState& s : results.combinations) states.push_back(&s);
@@ -84,6 +123,7 @@ std::vector<std::function<void()>> FileJobs(const StudyDefinition& study,
     const fs::path dir = partial / e.name;
     fs::create_directory(dir);
     const std::size_t piece = states.size() + k;
+    EnvelopeDiagramJobs(study, results, e, dir, tables, large);
     large.push_back(PieceJob(json, piece, [&e] { return EnvelopeJson(e); }));
     small.push_back(PieceJob(report, piece, [&e] { return EnvelopeReport(e); }));
     for (std::size_t t = 0; t < EnvelopeTableNames().size(); ++t) {
@@ -176,11 +216,14 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
     report_layout[0] = ReportHead(study, results);
     OrderedFile report(partial / "report.txt", std::move(report_layout));
     OrderedFile json(partial / "study.json", JsonLayout(results));
-    const std::vector<std::function<void()>> jobs = FileJobs(study, results, partial, json, report);
+    std::vector<std::unique_ptr<OrderedFile>> tables;
+    const std::vector<std::function<void()>> jobs =
+        FileJobs(study, results, partial, json, report, tables);
     threads::ForEachItem(static_cast<std::int32_t>(jobs.size()), threads,
                          [&jobs](std::int32_t k) { jobs[static_cast<std::size_t>(k)](); });
     report.Close();
     json.Close();
+    for (const auto& table : tables) table->Close();
     if (legacy) {
       for (const LoadCase& lc : study.cases) {
         const fs::path dir = partial / lc.name / "legacy";

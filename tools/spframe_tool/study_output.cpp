@@ -12,13 +12,6 @@
 
 namespace tool {
 
-namespace {
-
-const char* kComponents[6] = {"N", "Qy", "Qz", "Mt", "My", "Mz"};
-const char* kDirections[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
-const char* kReactionNames[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
-
-// The shortest text that reads back as the value; a negative zero as 0.
 void AddCell(std::string& out, double x) { AppendShortNumber(out, x == 0.0 ? 0.0 : x); }
 
 void Cells(std::string& out, const Six& v) {
@@ -28,76 +21,11 @@ void Cells(std::string& out, const Six& v) {
   }
 }
 
-// Positions along a member where its diagram is written: the regular stations,
-// where a load starts or ends, and where a value is largest or smallest between
-// them. A concentrated load's place is written twice: before and after it.
-struct Place {
-  double x;
-  bool after;
-  bool operator<(const Place& o) const { return x < o.x || (x == o.x && after < o.after); }
-  bool operator==(const Place& o) const { return x == o.x && after == o.after; }
-};
+namespace {
 
-std::vector<Place> PlacesOf(double length, int stations, const std::vector<MemberLoad>& loads,
-                            const EndForces12& ends) {
-  std::vector<double> breaks = {0.0, length};
-  std::vector<Place> places;
-  for (int k = 0; k <= stations; ++k) places.push_back({length * k / stations, false});
-  for (const MemberLoad& load : loads) {
-    breaks.push_back(load.from);
-    if (load.kind == MemberLoad::Kind::Distributed) {
-      breaks.push_back(load.to);
-      places.push_back({load.from, false});
-      places.push_back({load.to, false});
-    } else {
-      places.push_back({load.from, false});
-      places.push_back({load.from, true});
-    }
-  }
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-  // Between breaks each value is a polynomial of degree 3 at most: fitted at
-  // four points, its derivative's roots are its extremes there.
-  for (std::size_t b = 0; b + 1 < breaks.size(); ++b) {
-    const double p = breaks[b], q = breaks[b + 1];
-    if (q - p <= length * 1e-9) continue;
-    std::array<SectionValues6, 4> f;
-    for (std::size_t k = 0; k < 4; ++k) {
-      f[k] = SectionForces(ends, loads, p + (q - p) * static_cast<double>(k) / 3.0, k == 0);
-    }
-    for (std::size_t c = 0; c < 6; ++c) {
-      const long double f0 = static_cast<long double>(f[0][c]),
-                        f1 = static_cast<long double>(f[1][c]),
-                        f2 = static_cast<long double>(f[2][c]),
-                        f3 = static_cast<long double>(f[3][c]);
-      const long double a = (-11 * f0 + 18 * f1 - 9 * f2 + 2 * f3) / 2;
-      const long double bq = (18 * f0 - 45 * f1 + 36 * f2 - 9 * f3) / 2;
-      const long double cc = (-9 * f0 + 27 * f1 - 27 * f2 + 9 * f3) / 2;
-      const long double scale = std::fabs(a) + std::fabs(bq) + std::fabs(cc);
-      if (scale == 0) continue;
-      std::vector<long double> roots;
-      if (std::fabs(cc) < 1e-9L * scale) {
-        if (std::fabs(bq) >= 1e-9L * scale) roots.push_back(-a / (2 * bq));
-      } else {
-        const long double disc = 4 * bq * bq - 12 * cc * a;
-        if (disc >= 0) {
-          const long double r = std::sqrt(disc);
-          roots.push_back((-2 * bq + r) / (6 * cc));
-          roots.push_back((-2 * bq - r) / (6 * cc));
-        }
-      }
-      for (const long double t : roots) {
-        if (t > 1e-6L && t < 1 - 1e-6L)
-          places.push_back({static_cast<double>(static_cast<long double>(p) +
-                                                static_cast<long double>(q - p) * t),
-                            false});
-      }
-    }
-  }
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
-  return places;
-}
+const char* kComponents[6] = {"N", "Qy", "Qz", "Mt", "My", "Mz"};
+const char* kDirections[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
+const char* kReactionNames[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
 
 // Right-aligned in `width`; to_chars with a precision gives printf's digits.
 std::string Padded(const char* begin, const char* end, int width) {
@@ -174,37 +102,6 @@ std::string NodeEnvelopeCsv(const char* first, const char* const names[6],
   }
   return out;
 }
-
-// A file written in pieces of about a megabyte, so that a large table is never
-// held whole.
-class ChunkedFile {
- public:
-  explicit ChunkedFile(const std::string& path)
-      : path_(path), file_(path, std::ios::binary | std::ios::trunc) {}
-  void Add(const std::string& text) {
-    buffer_ += text;
-    Flushed();
-  }
-  // The text not yet written, to append to in place; Flushed() after.
-  std::string& Pending() { return buffer_; }
-  void Flushed() {
-    if (buffer_.size() >= (std::size_t{1} << 20)) Flush();
-  }
-  void Close() {
-    Flush();
-    file_.close();
-    if (!file_) throw InputError("cannot write " + path_);
-  }
-
- private:
-  void Flush() {
-    file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-  std::string path_;
-  std::ofstream file_;
-  std::string buffer_;
-};
 
 std::string Title(const LoadState& s) {
   std::string line = (s.combination ? "Combination " : "Load case ") + s.name;
@@ -375,32 +272,6 @@ std::string ReactionsCsv(const LoadState& s) {
   return out;
 }
 
-void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>& cases,
-                      const LoadState& s, const std::string& path) {
-  ChunkedFile file(path);
-  file.Add("member,x,N,Qy,Qz,Mt,My,Mz\n");
-  for (std::size_t m = 0; m < s.end_forces.size(); ++m) {
-    const auto member = static_cast<std::int32_t>(m + 1);
-    const double length = MemberLength(study.model, member);
-    EndForces12 ends{};
-    for (std::size_t c = 0; c < 6; ++c) {
-      ends[c] = s.end_forces[m][0][c];
-      ends[c + 6] = s.end_forces[m][1][c];
-    }
-    const std::vector<MemberLoad> loads = CombinedMemberLoads(cases, s, m);
-    const std::string row = std::to_string(member) + ',';
-    std::string& out = file.Pending();
-    for (const Place& p : PlacesOf(length, study.stations, loads, ends)) {
-      out += row;
-      AddCell(out, p.x);
-      Cells(out, SectionForces(ends, loads, p.x, p.after));
-      out += '\n';
-    }
-    file.Flushed();
-  }
-  file.Close();
-}
-
 std::string StudyCounts(const StudyResults& results) {
   const auto counted = [](std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -425,8 +296,8 @@ std::string StudyReport(const StudyDefinition& study, const StudyResults& result
   return out;
 }
 
-std::vector<DiagramPoint> ReadDiagrams(const std::string& state_folder) {
-  const std::string path = state_folder + "/diagrams.csv";
+std::vector<DiagramPoint> ReadDiagrams(const std::string& state_folder, const std::string& table) {
+  const std::string path = state_folder + "/" + table;
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputError("no diagrams in " + state_folder);
   std::vector<DiagramPoint> points;

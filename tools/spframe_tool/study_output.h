@@ -10,14 +10,16 @@
 
 namespace tool {
 
+// A table's cell: the shortest text that reads back as the value, a negative
+// zero as 0; Cells appends ",CELL" for each of six values.
+void AddCell(std::string& out, double value);
+void Cells(std::string& out, const Six& values);
+
 // The tables of one state (displacements.csv, member_end_forces.csv,
-// reactions.csv), as text; diagrams.csv, written to `path` a piece at a time
-// (`cases` are the study's, for a combination's loads).
+// reactions.csv), as text.
 std::string DisplacementsCsv(const LoadState& state);
 std::string EndForcesCsv(const LoadState& state);
 std::string ReactionsCsv(const LoadState& state);
-void WriteDiagramsCsv(const StudyDefinition& study, const std::vector<LoadState>& cases,
-                      const LoadState& state, const std::string& path);
 
 // What a study holds, as one phrase: "3 load cases, 3 combinations, 1 envelope".
 std::string StudyCounts(const StudyResults& results);

@@ -4,7 +4,8 @@
 // any subcommand that shows them (a picture of a case, a combination or an
 // envelope): one LoadState per load case and per combination, one
 // EnvelopeResults per envelope. ReadStudyResults reads them back from the
-// folder a study wrote (its study.json), ReadDiagrams a state's diagrams.csv.
+// folder a study wrote (its study.json), ReadDiagrams a state's diagrams.csv
+// or an envelope's diagram tables.
 
 #include <array>
 #include <cstdint>
@@ -92,7 +93,9 @@ std::vector<MemberLoad> CombinedMemberLoads(const std::vector<LoadState>& cases,
 // or not such a document.
 StudyResults ReadStudyResults(const std::string& folder);
 
-// Reads the diagrams.csv of one case or combination (its folder).
-std::vector<DiagramPoint> ReadDiagrams(const std::string& state_folder);
+// Reads the diagrams.csv of one case or combination (its folder), or another
+// table of the same first columns (an envelope's diagrams_max.csv).
+std::vector<DiagramPoint> ReadDiagrams(const std::string& state_folder,
+                                       const std::string& file = "diagrams.csv");
 
 }  // namespace tool
