@@ -3,9 +3,9 @@
 // cases (dead load with self-weight and a load on every beam, live loads,
 // snow on the roof, wind along +X, -X, +Y, -Y on every column line, storey
 // forces), 30 combinations and an envelope over all of them, every output
-// written but the legacy files, into a clean place (and once more over the
-// folder it wrote, as --force replaces it). Each run is a child process of its
-// own: wall time and peak resident memory, medians of RUNS. Then the worked example of
+// written but the legacy files, into a clean place as a first run writes. Each
+// run is a child process of its own: wall time and peak resident memory,
+// medians of RUNS. Then the worked example of
 // the README. Usage: tool_study_bench BAYS_X BAYS_Y STOREYS [RUNS]; `make
 // bench` runs it on 9 x 9 bays over 26 storeys (2,700 nodes). With --write DIR
 // instead of RUNS it writes the model and the study into DIR and ends.
@@ -38,11 +38,11 @@ using bench::InChild;
 
 int ProgramRun() { support::ExecQuietly(SPFRAME_BINARY, "answer.txt"); }
 
-int StudyRun(const std::string& study, const std::string& folder, bool force = false) {
+int StudyRun(const std::string& study, const std::string& folder) {
   try {
     const tool::StudyDefinition definition = tool::ReadStudy(study);
     const tool::StudyResults results = tool::SolveStudy(definition);
-    tool::WriteStudyFolder(definition, results, folder, force);
+    tool::WriteStudyFolder(definition, results, folder, false);
     for (const auto& s : results.cases) {
       if (!s.solved) return 1;
     }
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   const support::Workspace workspace("study-bench", support::FrameModelText(shape));
   std::ofstream("answer.txt", std::ios::binary) << support::kModelName << "\n";
   std::ofstream("building.toml", std::ios::binary) << StudyText(shape);
-  std::vector<double> program_s, study_s, program_kib, study_kib, replacing_s;
+  std::vector<double> program_s, study_s, program_kib, study_kib;
   for (int r = 0; r < runs; ++r) {
     // Each writes into a clean place, as a first run would: the program's
     // files and the study's folder of the run before are removed untimed.
@@ -151,15 +151,16 @@ int main(int argc, char** argv) {
       std::filesystem::remove(name);
     }
     std::filesystem::remove_all("building");
+    // The files of the run before are on the disk before each timed run, so
+    // that none pays for writing back another's.
+    ::sync();
     const ChildFigures p = InChild(ProgramRun);
+    ::sync();
     const ChildFigures s = InChild([] { return StudyRun("building.toml", "building"); });
-    // The same again over the folder just written (--force): its removal too.
-    const ChildFigures f = InChild([] { return StudyRun("building.toml", "building", true); });
-    if (!p.ok || !s.ok || !f.ok) {
-      std::fprintf(stderr, "a run failed (program %d, study %d, %d)\n", p.ok, s.ok, f.ok);
+    if (!p.ok || !s.ok) {
+      std::fprintf(stderr, "a run failed (program %d, study %d)\n", p.ok, s.ok);
       return 1;
     }
-    replacing_s.push_back(f.seconds);
     program_s.push_back(p.seconds);
     study_s.push_back(s.seconds);
     program_kib.push_back(static_cast<double>(p.peak_kib));
@@ -175,7 +176,6 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.3f %12.1f\n", "one run of the program", ps, pm);
   std::printf("%-34s %10.3f %12.1f\n", "the study, every output", ss, sm);
   std::printf("%-34s %10.2f %12.2f\n", "study / program", ss / ps, sm / pm);
-  std::printf("%-34s %10.3f\n", "the study over its old folder", bench::Median(replacing_s));
 
   // The README's worked example.
   const std::filesystem::path examples = std::filesystem::path(SPFRAME_SOURCE_DIR) / "examples";
