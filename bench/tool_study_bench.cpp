@@ -144,18 +144,20 @@ int main(int argc, char** argv) {
   std::ofstream("answer.txt", std::ios::binary) << support::kModelName << "\n";
   std::ofstream("building.toml", std::ios::binary) << StudyText(shape);
   std::vector<double> program_s, study_s, program_kib, study_kib;
-  for (int r = 0; r < runs; ++r) {
-    // Each writes into a clean place, as a first run would: the program's
-    // files and the study's folder of the run before are removed untimed.
+  // Each timed run starts from the same clean place, as a first run would: no
+  // outputs of another run lying about (the program's dump is 2.6 GB), nothing
+  // left to write back to the disk. The removing and syncing are not timed.
+  const auto clean = [] {
     for (const char* name : {"fem.txt", "femprt.txt", "femrot.txt", "femkek.txt"}) {
       std::filesystem::remove(name);
     }
     std::filesystem::remove_all("building");
-    // The files of the run before are on the disk before each timed run, so
-    // that none pays for writing back another's.
     ::sync();
+  };
+  for (int r = 0; r < runs; ++r) {
+    clean();
     const ChildFigures p = InChild(ProgramRun);
-    ::sync();
+    clean();
     const ChildFigures s = InChild([] { return StudyRun("building.toml", "building"); });
     if (!p.ok || !s.ok) {
       std::fprintf(stderr, "a run failed (program %d, study %d)\n", p.ok, s.ok);
