@@ -26,7 +26,8 @@ const char kStudyHelp[] =
     "  --legacy              per case also legacy/: a model file with the case's\n"
     "                        equivalent nodal loads and the four files the\n"
     "                        program writes for it\n"
-    "  --threads N           threads for the solve (default 0: one per CPU)\n"
+    "  --threads N           threads for the solve and the files (default 0: one\n"
+    "                        per CPU); the results are the same on any number\n"
     "\n"
     "Exit status: 0 every case and combination solved, 1 some without results,\n"
     "2 bad usage or a study or model that cannot be read (nothing is written).\n";
