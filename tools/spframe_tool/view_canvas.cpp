@@ -103,7 +103,9 @@ void ViewCanvas::BuildDiagram() {
   double largest = 0;
   for (const PlotMember& m : scene_.members) {
     largest = std::max({largest, std::fabs(m.at_i[c]), std::fabs(m.at_j[c])});
+    if (m.has_low) largest = std::max({largest, std::fabs(m.low_i[c]), std::fabs(m.low_j[c])});
     for (const auto& st : m.stations) largest = std::max(largest, std::fabs(st.second[c]));
+    for (const auto& st : m.low_stations) largest = std::max(largest, std::fabs(st.second[c]));
   }
   const double reach =
       std::min(kDiagramShare * scene_.size, kDiagramMemberShare * scene_.member_length);
@@ -113,6 +115,7 @@ void ViewCanvas::BuildDiagram() {
   const double direction = component_ == kMz ? -1 : 1;
   diagram_.reserve(4 * scene_.members.size());
   diagram_starts_.clear();
+  diagram_low_.clear();
   for (const PlotMember& m : scene_.members) {
     const Point3& a = scene_.nodes[static_cast<std::size_t>(m.i)].at;
     const Point3& b = scene_.nodes[static_cast<std::size_t>(m.j)].at;
@@ -124,15 +127,26 @@ void ViewCanvas::BuildDiagram() {
                     a[1] + t * (b[1] - a[1]) + m.axes[axis][1] * d,
                     a[2] + t * (b[2] - a[2]) + m.axes[axis][2] * d};
     };
-    diagram_starts_.push_back(diagram_.size());
-    diagram_.insert(diagram_.end(), {a, b});
-    if (m.stations.size() >= 2) {
-      // A study's member loads: the values at its stations, from end j back.
-      for (auto st = m.stations.rbegin(); st != m.stations.rend(); ++st) {
-        diagram_.push_back(at(st->first, st->second[c]));
+    // The outline from end i to end j and back along the values: a study's
+    // stations where it has them, else the two ends.
+    const auto outline = [&](const std::vector<std::pair<double, Six>>& stations, double at_i,
+                             double at_j) {
+      diagram_starts_.push_back(diagram_.size());
+      diagram_.insert(diagram_.end(), {a, b});
+      if (stations.size() >= 2) {
+        for (auto st = stations.rbegin(); st != stations.rend(); ++st) {
+          diagram_.push_back(at(st->first, st->second[c]));
+        }
+      } else {
+        diagram_.insert(diagram_.end(), {at(length, at_j), at(0, at_i)});
       }
-    } else {
-      diagram_.insert(diagram_.end(), {at(length, m.at_j[c]), at(0, m.at_i[c])});
+    };
+    outline(m.stations, m.at_i[c], m.at_j[c]);
+    diagram_low_.push_back(false);
+    if (m.has_low) {
+      // An envelope's smallest values beside its largest.
+      outline(m.low_stations, m.low_i[c], m.low_j[c]);
+      diagram_low_.push_back(true);
     }
   }
   diagram_starts_.push_back(diagram_.size());
@@ -192,9 +206,19 @@ void ViewCanvas::PaintTo(QPainter& p, bool quick) const {
     fill.setAlpha(90);
     p.setPen(QPen(kDiagramColour, 1));
     p.setBrush(fill);
+    QPen dashed(kDiagramColour, 1);
+    dashed.setStyle(Qt::DashLine);
     for (std::size_t k = 0; k + 1 < diagram_starts_.size(); ++k) {
+      if (diagram_low_[k]) {
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+      }
       p.drawPolygon(diagram_screen_.data() + diagram_starts_[k],
                     static_cast<int>(diagram_starts_[k + 1] - diagram_starts_[k]));
+      if (diagram_low_[k]) {
+        p.setPen(QPen(kDiagramColour, 1));
+        p.setBrush(fill);
+      }
     }
     p.setBrush(Qt::NoBrush);
   }

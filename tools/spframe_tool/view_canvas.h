@@ -80,8 +80,9 @@ class ViewCanvas : public QWidget {
   double share_ = 1;
   int component_ = -1;
   double diagram_scale_ = 0;     // m per t or t m
-  std::vector<Point3> diagram_;  // each member's outline, from diagram_starts_[k]
+  std::vector<Point3> diagram_;  // each outline, from diagram_starts_[k]
   std::vector<std::size_t> diagram_starts_;
+  std::vector<bool> diagram_low_;  // outline k is an envelope's smallest values (dashed)
   ViewPick selected_;
   bool numbers_ = false;
   std::function<void(const ViewPick&)> on_pick_;
