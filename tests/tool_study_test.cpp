@@ -490,6 +490,15 @@ E = ["C1", "C2", "C3"]
   EXPECT_NEAR(largest, r * r / (2 * w), 1e-6);
   EXPECT_NEAR(at, L - r / w, 1e-6);
   EXPECT_EQ(row(sagging, at).by, "C2");
+  // The report names it among the member's extremes along its length.
+  const std::string report = support::FileBytes("out/report.txt");
+  const std::size_t along = report.find("Internal forces along the members");
+  ASSERT_NE(along, std::string::npos);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.4f at %7.3f (C2)", -hog * r * r / (2 * w), L - r / w);
+  const std::size_t line = report.find("    My ", along);
+  EXPECT_NE(report.substr(line, report.find('\n', line) - line).find(expected), std::string::npos)
+      << expected;
 }
 
 // A combination equals a case holding the combined loads; every case and

@@ -152,7 +152,7 @@ const char* const kEnvelopeDiagramHeader = "member,x,N,Qy,Qz,Mt,My,Mz,combinatio
 std::array<std::string, 2> EnvelopeDiagramRows(const StudyDefinition& study,
                                                const StudyResults& results,
                                                const EnvelopeResults& envelope, std::size_t first,
-                                               std::size_t last) {
+                                               std::size_t last, std::vector<AlongMember>& along) {
   std::vector<const LoadState*> states;
   for (const std::string& name : envelope.combinations) {
     for (const LoadState& s : results.combinations) {
@@ -178,6 +178,7 @@ std::array<std::string, 2> EnvelopeDiagramRows(const StudyDefinition& study,
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
     const std::string row = std::to_string(member) + ',';
+    AlongMember& extremes = along[m];
     for (const Place& p : places) {
       SectionValues6 max{}, min{};
       std::array<std::size_t, 6> max_by{}, min_by{};
@@ -207,6 +208,19 @@ std::array<std::string, 2> EnvelopeDiagramRows(const StudyDefinition& study,
       };
       add(out[0], max, max_by);
       add(out[1], min, min_by);
+      for (std::size_t k = 0; k < 6; ++k) {
+        if (!extremes.known || max[k] > extremes.max[k]) {
+          extremes.max[k] = max[k];
+          extremes.max_at[k] = p.x;
+          extremes.max_by[k] = states[max_by[k]]->name;
+        }
+        if (!extremes.known || min[k] < extremes.min[k]) {
+          extremes.min[k] = min[k];
+          extremes.min_at[k] = p.x;
+          extremes.min_by[k] = states[min_by[k]]->name;
+        }
+      }
+      extremes.known = true;
     }
   }
   return out;

@@ -27,10 +27,12 @@ extern const char* const kEnvelopeDiagramHeader;
 // the largest ([0]) and the smallest ([1]) value of each internal force over
 // the combinations, with the combination that gives each, in the order of the
 // columns, separated by ";" (the first in the envelope's list where two give
-// the same value). A combination without results takes no part.
+// the same value). A combination without results takes no part. along[m]
+// gets the largest and smallest values over the rows of member m (the first
+// place where two are equal).
 std::array<std::string, 2> EnvelopeDiagramRows(const StudyDefinition& study,
                                                const StudyResults& results,
                                                const EnvelopeResults& envelope, std::size_t first,
-                                               std::size_t last);
+                                               std::size_t last, std::vector<AlongMember>& along);
 
 }  // namespace tool

@@ -56,12 +56,15 @@ std::function<void()> PieceJob(OrderedFile& file, std::size_t k,
 constexpr std::size_t kDiagramMembersPerPiece = 128;
 
 // The jobs of an envelope's diagram tables, a run of members each, the files
-// they go into kept in `tables`.
+// they go into kept in `tables`; each job leaves its members' extremes in
+// `along`.
 void EnvelopeDiagramJobs(const StudyDefinition& study, const StudyResults& results,
                          const EnvelopeResults& e, const fs::path& dir,
                          std::vector<std::unique_ptr<OrderedFile>>& tables,
+                         std::vector<AlongMember>& along,
                          std::vector<std::function<void()>>& jobs) {
   const std::size_t members = e.end_force_max.size();
+  along.assign(members, {});
   const std::size_t pieces = (members + kDiagramMembersPerPiece - 1) / kDiagramMembersPerPiece;
   std::vector<std::string> between(pieces + 1);
   between[0] = kEnvelopeDiagramHeader;
@@ -70,11 +73,11 @@ void EnvelopeDiagramJobs(const StudyDefinition& study, const StudyResults& resul
   OrderedFile& min =
       *tables.emplace_back(std::make_unique<OrderedFile>(dir / "diagrams_min.csv", between));
   for (std::size_t k = 0; k < pieces; ++k) {
-    jobs.push_back([&study, &results, &e, &max, &min, members, k] {
+    jobs.push_back([&study, &results, &e, &max, &min, &along, members, k] {
       try {
         const std::size_t first = k * kDiagramMembersPerPiece;
-        const auto rows = EnvelopeDiagramRows(study, results, e, first,
-                                              std::min(members, first + kDiagramMembersPerPiece));
+        const auto rows = EnvelopeDiagramRows(
+            study, results, e, first, std::min(members, first + kDiagramMembersPerPiece), along);
         max.Put(k, rows[0]);
         min.Put(k, rows[1]);
       } catch (...) {
@@ -90,11 +93,14 @@ void EnvelopeDiagramJobs(const StudyDefinition& study, const StudyResults& resul
 // order (report.txt and study.json, one piece per state and envelope; an
 // envelope's diagram tables, a run of members per piece), the ordered files
 // beyond the two kept in `tables`. The largest come first, so that the last
-// jobs to start are short ones.
+// jobs to start are short ones. The envelopes' pieces of report.txt are left
+// to the caller: they need the extremes along the members (`along`, one list
+// per envelope) that the jobs find.
 std::vector<std::function<void()>> FileJobs(const StudyDefinition& study,
                                             const StudyResults& results, const fs::path& partial,
                                             OrderedFile& json, OrderedFile& report,
-                                            std::vector<std::unique_ptr<OrderedFile>>& tables) {
+                                            std::vector<std::unique_ptr<OrderedFile>>& tables,
+                                            std::vector<std::vector<AlongMember>>& along) {
   std::vector<const LoadState*> states;
   for (const LoadState& s : results.cases) states.push_back(&s);
   for (const LoadState& s : results.combinations) states.push_back(&s);
@@ -123,9 +129,8 @@ std::vector<std::function<void()>> FileJobs(const StudyDefinition& study,
     const fs::path dir = partial / e.name;
     fs::create_directory(dir);
     const std::size_t piece = states.size() + k;
-    EnvelopeDiagramJobs(study, results, e, dir, tables, large);
+    EnvelopeDiagramJobs(study, results, e, dir, tables, along[k], large);
     large.push_back(PieceJob(json, piece, [&e] { return EnvelopeJson(e); }));
-    small.push_back(PieceJob(report, piece, [&e] { return EnvelopeReport(e); }));
     for (std::size_t t = 0; t < EnvelopeTableNames().size(); ++t) {
       small.push_back(
           [&e, t, dir] { WriteFile(dir / EnvelopeTableNames()[t], EnvelopeTable(e, t)); });
@@ -217,10 +222,15 @@ void WriteStudyFolder(const StudyDefinition& study, const StudyResults& results,
     OrderedFile report(partial / "report.txt", std::move(report_layout));
     OrderedFile json(partial / "study.json", JsonLayout(results));
     std::vector<std::unique_ptr<OrderedFile>> tables;
+    std::vector<std::vector<AlongMember>> along(results.envelopes.size());
     const std::vector<std::function<void()>> jobs =
-        FileJobs(study, results, partial, json, report, tables);
+        FileJobs(study, results, partial, json, report, tables, along);
     threads::ForEachItem(static_cast<std::int32_t>(jobs.size()), threads,
                          [&jobs](std::int32_t k) { jobs[static_cast<std::size_t>(k)](); });
+    const std::size_t states = results.cases.size() + results.combinations.size();
+    for (std::size_t k = 0; k < results.envelopes.size(); ++k) {
+      report.Put(states + k, EnvelopeReport(results.envelopes[k], along[k]));
+    }
     report.Close();
     json.Close();
     for (const auto& table : tables) table->Close();

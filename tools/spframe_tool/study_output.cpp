@@ -179,7 +179,41 @@ std::string StateReport(const LoadState& s) {
   return out + buffer;
 }
 
-std::string EnvelopeReport(const EnvelopeResults& e) {
+namespace {
+
+// "  member 9\n" and per internal force its largest and smallest value along the
+// member, where, and the combination.
+void AlongLines(std::string& out, std::size_t m, const AlongMember& a) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "  member %zu\n", m + 1);
+  out += buffer;
+  for (std::size_t c = 0; c < 6; ++c) {
+    std::snprintf(buffer, sizeof buffer, "    %-3s", kComponents[c]);
+    out += buffer + Fixed(a.max[c], 11, 4) + " at " + Fixed(a.max_at[c], 7, 3) + " (" +
+           a.max_by[c] + ")  " + Fixed(a.min[c], 11, 4) + " at " + Fixed(a.min_at[c], 7, 3) + " (" +
+           a.min_by[c] + ")\n";
+  }
+}
+
+// The reactions' lines: per support node its restrained directions.
+void ReactionLines(std::string& out, const EnvelopeResults& e) {
+  for (std::size_t r = 0; r < e.reaction_max.size(); ++r) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "  node %d\n", e.reaction_max[r].node);
+    out += buffer;
+    for (std::size_t c = 0; c < 6; ++c) {
+      if (!e.reaction_max[r].restrained[c]) continue;
+      std::snprintf(buffer, sizeof buffer, "    %-3s", kReactionNames[c]);
+      out += buffer + Fixed(e.reaction_max[r].value[c], 11, 4) + " (" + e.reaction_max_by[r][c] +
+             ")  " + Fixed(e.reaction_min[r].value[c], 11, 4) + " (" + e.reaction_min_by[r][c] +
+             ")\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string EnvelopeReport(const EnvelopeResults& e, const std::vector<AlongMember>& along) {
   std::string out = "Envelope " + e.name + " over";
   for (const std::string& c : e.combinations) out += " " + c;
   out +=
@@ -198,6 +232,20 @@ std::string EnvelopeReport(const EnvelopeResults& e) {
                e.end_force_min_by[m][k][c] + ")\n";
       }
     }
+  }
+  if (std::any_of(along.begin(), along.end(), [](const AlongMember& a) { return a.known; })) {
+    out +=
+        "\n  Internal forces along the members, largest and smallest (member axes; t, t m; at x m "
+        "from end i), each with its combination\n";
+    for (std::size_t m = 0; m < along.size(); ++m) {
+      if (along[m].known) AlongLines(out, m, along[m]);
+    }
+  }
+  if (!e.reaction_max.empty()) {
+    out +=
+        "\n  Support reactions, largest and smallest (structure axes; t, t m), each with its "
+        "combination\n";
+    ReactionLines(out, e);
   }
   return out + "\n";
 }
@@ -285,14 +333,6 @@ std::string ReportHead(const StudyDefinition& study, const StudyResults& results
   std::string out = "Study " + study.study_path + ", model " + study.model_path + "\n";
   out += "Units: displacements cm, rotations rad, forces t, moments t m, positions m\n";
   out += StudyCounts(results) + "\n\n";
-  return out;
-}
-
-std::string StudyReport(const StudyDefinition& study, const StudyResults& results) {
-  std::string out = ReportHead(study, results);
-  for (const LoadState& s : results.cases) out += StateReport(s);
-  for (const LoadState& s : results.combinations) out += StateReport(s);
-  for (const EnvelopeResults& e : results.envelopes) out += EnvelopeReport(e);
   return out;
 }
 

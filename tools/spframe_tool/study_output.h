@@ -24,11 +24,11 @@ std::string ReactionsCsv(const LoadState& state);
 // What a study holds, as one phrase: "3 load cases, 3 combinations, 1 envelope".
 std::string StudyCounts(const StudyResults& results);
 // The readable report of the whole study: its opening lines, then one part per
-// case, per combination and per envelope.
+// case, per combination and per envelope (with its extremes along the members,
+// one per member, when it has them).
 std::string ReportHead(const StudyDefinition& study, const StudyResults& results);
 std::string StateReport(const LoadState& state);
-std::string EnvelopeReport(const EnvelopeResults& envelope);
-std::string StudyReport(const StudyDefinition& study, const StudyResults& results);
+std::string EnvelopeReport(const EnvelopeResults& envelope, const std::vector<AlongMember>& along);
 
 // The tables of an envelope: their file names, and the text of table `which`
 // (an index into the names).

@@ -69,6 +69,16 @@ struct EnvelopeResults {
   std::vector<std::array<std::string, 6>> reaction_max_by, reaction_min_by;
 };
 
+// The largest and the smallest value of each internal force (N Qy Qz Mt My
+// Mz) along one member over an envelope's combinations, where it is (m from
+// end i) and the combination that gives it; `known` is false for a member of
+// an envelope none of whose combinations has results.
+struct AlongMember {
+  bool known = false;
+  Six max{}, min{}, max_at{}, min_at{};
+  std::array<std::string, 6> max_by, min_by;
+};
+
 struct StudyResults {
   std::string study;  // the study file
   std::string model;  // the model file
