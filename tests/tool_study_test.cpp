@@ -360,10 +360,10 @@ void WriteDiagramsFolder(const StudyDefinition& study, const StudyResults& r,
   fs::rename(name + ".csv", name + "/diagrams.csv");
 }
 
-// The diagram of a propped beam (fixed at node 1, pinned at node 2) under a
-// uniform load: the largest sagging moment 9 w L^2 / 128 at 5 L / 8, between
-// the regular stations, and the shear's jump at a point load.
-TEST(Study, DiagramsHoldTheExtremesAndBothSidesOfAPointLoad) {
+// A propped beam 6 m long along x, fixed at node 1 and pinned at node 2, under
+// a uniform load W of 2 t/m and a point load P of 3 t at 2.5 m, both down;
+// `more` adds to the study.
+StudyDefinition ProppedBeamStudy(const std::string& more) {
   const std::string model =
       Model({"0,0,0", "6,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"}, {"2,0,0,0,0,0,0"},
             {"1,1,1,1,1,1,1", "2,1,1,1,1,0,0"});
@@ -378,7 +378,14 @@ uniform = { z = -2 }
 members = "1"
 point = { at = 2.5, z = -3 }
 )";
-  const StudyDefinition study = ReadStudyText(text, "study.toml", ModelOf(model), "model.spf");
+  return ReadStudyText(text + more, "study.toml", ModelOf(model), "model.spf");
+}
+
+// The diagram of a propped beam (fixed at node 1, pinned at node 2) under a
+// uniform load: the largest sagging moment 9 w L^2 / 128 at 5 L / 8, between
+// the regular stations, and the shear's jump at a point load.
+TEST(Study, DiagramsHoldTheExtremesAndBothSidesOfAPointLoad) {
+  const StudyDefinition study = ProppedBeamStudy("");
   const StudyResults r = SolveStudy(study);
   support::ScratchDirectory scratch("study-diagrams");
   WriteDiagramsFolder(study, r, "W");
@@ -432,27 +439,14 @@ std::vector<EnvelopeRow> EnvelopeMy(const fs::path& table) {
 // envelope where only the second combination has it, R^2 / 2 w from the
 // support at R = 3 w L / 8 + P a^2 (3 L - a) / 2 L^3.
 TEST(Study, EnvelopeDiagramsHoldEveryCombinationsExtremes) {
-  const std::string model =
-      Model({"0,0,0", "6,0,0"}, {"1,2,0000,1,0"}, {"100,4000,1000,500,2100,810"}, {"2,0,0,0,0,0,0"},
-            {"1,1,1,1,1,1,1", "2,1,1,1,1,0,0"});
-  const std::string text = R"(
-model = "model.spf"
-[cases.W]
-[[cases.W.member_loads]]
-members = "1"
-uniform = { z = -2 }
-[cases.P]
-[[cases.P.member_loads]]
-members = "1"
-point = { at = 2.5, z = -3 }
+  const StudyDefinition study = ProppedBeamStudy(R"(
 [combinations]
 C1 = { W = 1 }
 C2 = { W = 1, P = 1 }
 C3 = { W = -0.5 }
 [envelopes]
 E = ["C1", "C2", "C3"]
-)";
-  const StudyDefinition study = ReadStudyText(text, "study.toml", ModelOf(model), "model.spf");
+)");
   support::ScratchDirectory scratch("study-envelope-diagrams");
   WriteStudyFolder(study, SolveStudy(study), "out", false);
   const std::vector<EnvelopeRow> max = EnvelopeMy("out/E/diagrams_max.csv");
